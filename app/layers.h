@@ -1,0 +1,143 @@
+// Layer records: one plain value type per kind of scene entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// GL buffer object name; 0 means the buffer is not created yet.
+using GLName = uint32_t;
+
+// Raster cell values. Shared between a record and its copies: a write through
+// one is seen through the others, and the array lives while any of them does.
+using FloatArray = std::shared_ptr<float[]>;
+
+using Color = std::array<float, 3>;
+
+struct Point3 {
+    double x = 0, y = 0, z = 0;
+};
+
+struct MeshNode {
+    double x = 0, y = 0, z = 0;
+    int32_t marker = 0;
+};
+
+struct MeshTriangle {
+    int32_t n[3] = {0, 0, 0};
+};
+
+struct MeshEdge {
+    int32_t n[2] = {0, 0};
+    int32_t marker = 0;
+};
+
+struct GridLayer {
+    std::string path;
+    std::string name;
+    int32_t height = 0;
+    int32_t width = 0;
+    double xll = 0;
+    double yll = 0;
+    double cellSize = 0;
+    double noData = 0;
+    Color color = {0, 0, 0};
+    int32_t vertexCount = 0;
+    int32_t triangleIndexCount = 0;
+    int32_t quadIndexCount = 0;
+    bool add = false;
+    FloatArray values;
+    GLName vertexBuffer = 0;
+    GLName rowLineIndexBuffer = 0;
+    GLName columnLineIndexBuffer = 0;
+    GLName triangleIndexBuffer = 0;
+    GLName quadIndexBuffer = 0;
+    GLName normalBuffer = 0;
+    GLName colorBuffer = 0;
+    int32_t displayMode = 1;
+    bool showPoints = true;
+    bool showRowLines = false;
+    bool showColumnLines = false;
+    bool showTriangles = false;
+    bool showQuads = false;
+    std::vector<int32_t> rowLineLengths;
+    std::vector<int32_t> columnLineLengths;
+};
+
+struct MeshLayer {
+    int32_t indexBase = 0;
+    std::string basePath;
+    std::string name;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    Color color = {0, 0, 0};
+    bool showPoints = false;
+    bool showWireframe = true;
+    bool showSurface = false;
+    int32_t displayMode = 1;
+    std::vector<MeshNode> nodes;
+    std::vector<MeshTriangle> triangles;
+    std::vector<MeshEdge> edges;
+    std::vector<std::vector<int32_t>> nodeEdges;
+    std::vector<MeshEdge> segments;
+    GLName vertexBuffer = 0;
+    GLName indexBuffer = 0;
+    GLName colorBuffer = 0;
+    GLName normalBuffer = 0;
+    // Triangles actually in the buffers: triangles with invalid corners are left out.
+    int32_t builtTriangleCount = 0;
+};
+
+struct VectorLayer {
+    std::string path;
+    std::string name;
+    double minX = 0;  // smallest x and y of all vertices, filled by the reader
+    double minY = 0;
+    Color color = {0, 0, 0};
+    int32_t vertexCount = 0;
+    bool hasLines = false;
+    bool hasPoints = false;
+    bool showPoints = true;
+    bool showLines = false;
+    int32_t displayMode = 1;
+    std::vector<Point3> points;
+    std::vector<std::vector<Point3>> lines;
+    std::vector<int32_t> lineLengths;
+    GLName vertexBuffer = 0;
+    GLName indexBuffer = 0;
+    GLName colorBuffer = 0;
+};
+
+struct VectorFieldLayer {
+    std::string uFile;
+    std::string vFile;
+    std::string baseFile;
+    FloatArray uValues;
+    FloatArray vValues;
+    FloatArray baseValues;
+    int32_t height = 0;
+    int32_t width = 0;
+    double xll = 0;
+    double yll = 0;
+    double cellSize = 0;
+    double noData = 0;
+    uint32_t sampleStep = 1;
+    Color color = {0, 0, 0};
+    int32_t vertexCount = 0;
+    GLName vertexBuffer = 0;
+    GLName colorBuffer = 0;
+};
+
+struct TifDirSource {
+    bool add = false;
+    double threshold = 0.01;
+    std::string folder;
+    Color color = {0, 0, 0};
+};
+
+// Removes the last record of a layer list; an empty list stays empty.
+template <class T>
+void removeLast(std::vector<T>& list) {
+    if (!list.empty()) list.pop_back();
+}

@@ -1,0 +1,43 @@
+// Grid surface geometry inside a square window around the camera.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/layers.h"
+
+struct GridGeometry {
+    bool empty = true;        // the window holds no node: nothing may change
+    bool failed = false;      // arrays could not be allocated: nothing may change
+    float maxZ = -1.0f;       // greatest vertex z, at least 0; -1 when empty
+    int32_t vertexCount = 0;
+    std::vector<float> positions;  // 3 per vertex, relative to the origin
+    std::vector<float> colors;
+    std::vector<float> normals;
+    std::vector<uint32_t> rowLineIndices;     // only with lines
+    std::vector<uint32_t> columnLineIndices;  // only with lines
+    std::vector<int32_t> rowLineLengths;      // only with lines
+    std::vector<int32_t> columnLineLengths;   // only with lines
+    std::vector<uint32_t> triangleIndices;
+    std::vector<uint32_t> quadIndices;
+    double centreX = 0, centreY = 0;  // absolute centre of the window
+};
+
+// Raster columns i0 .. i1-1 and rows j0 .. j1-1 whose nodes lie in the window;
+// empty when i1 <= i0 or j1 <= j0. Safe for NaN, infinite or huge inputs.
+struct GridWindow {
+    int32_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+};
+
+GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, double cellSize,
+                      double x0, double y0, double extentX, double extentY);
+
+// Pure computing step: no GL, no globals.
+GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
+                                 double extentY, bool buildLines, bool buildTriangles,
+                                 bool buildQuads, double originX, double originY);
+
+// Computes and uploads; sets tileCentreX/Y for a non-empty window. Returns the
+// greatest z (never below 0), or -1 when the window holds no node.
+float buildGridGeometry(GridLayer& layer, double x0, double y0, double extentX, double extentY,
+                        bool buildLines, bool buildTriangles, bool buildQuads);

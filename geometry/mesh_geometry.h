@@ -1,0 +1,22 @@
+// Mesh geometry: three vertices per triangle, flat upward face normals.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/layers.h"
+
+struct MeshGeometry {
+    bool failed = false;
+    int32_t triangleCount = 0;  // triangles built (invalid corners left out)
+    std::vector<float> positions;
+    std::vector<float> colors;
+    std::vector<float> normals;
+    std::vector<uint32_t> indices;
+};
+
+// Pure computing step (prints "negative z!" per flipped triangle and one line
+// for triangles with invalid corners).
+MeshGeometry computeMeshGeometry(const MeshLayer& mesh, double originX, double originY);
+
+void buildMeshGeometry(MeshLayer& mesh);

@@ -1,0 +1,23 @@
+// Vector-field arrows: one horizontal segment per sampled cell in the window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/layers.h"
+
+struct VectorFieldGeometry {
+    bool empty = true;
+    bool failed = false;
+    int32_t vertexCount = 0;
+    std::vector<float> positions;
+    std::vector<float> colors;
+};
+
+VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, double x0, double y0,
+                                               double extentX, double extentY, double originX,
+                                               double originY);
+
+// Returns -1 when the window holds no cell (nothing changes), else 0.
+float buildVectorFieldGeometry(VectorFieldLayer& field, double x0, double y0, double extentX,
+                               double extentY);

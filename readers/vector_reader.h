@@ -1,0 +1,11 @@
+// Vector feature reader: points, multipoints and line strings of the first OGR layer.
+#pragma once
+
+#include <string>
+
+#include "app/layers.h"
+
+// Fills points, lines, vertexCount, hasPoints/hasLines, showPoints/showLines and
+// minX/minY. A data source that cannot be opened prints "Open failed." and
+// ends the program with status 1.
+void readVectorFile(std::string path, VectorLayer& layer);

@@ -1,0 +1,102 @@
+#include "render/gl_setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include "app/scene_state.h"
+#include "render/frame.h"
+#include "render/input.h"
+
+// One directional light (light 0, direction in eye space) on the fixed-function
+// material. The global ambient term is brightened sevenfold so that faces
+// turned away from the light stay readable.
+const char* const vertexShaderSource =
+    "void main()\n"
+    "{\n"
+    "    vec3 normal = normalize(gl_NormalMatrix * gl_Normal);\n"
+    "    vec3 lightDir = normalize(vec3(gl_LightSource[0].position));\n"
+    "    float NdotL = max(dot(normal, lightDir), 0.0);\n"
+    "    vec4 diffuse = gl_FrontMaterial.diffuse * gl_LightSource[0].diffuse;\n"
+    "    vec4 ambient = gl_FrontMaterial.ambient * gl_LightSource[0].ambient;\n"
+    "    vec4 globalAmbient = 7.0 * gl_LightModel.ambient * gl_FrontMaterial.ambient;\n"
+    "    vec4 specular = vec4(0.0);\n"
+    "    if (NdotL > 0.0) {\n"
+    "        float NdotH = max(dot(normal, normalize(gl_LightSource[0].halfVector.xyz)), 0.0);\n"
+    "        specular = gl_FrontMaterial.specular * gl_LightSource[0].specular *\n"
+    "                   pow(NdotH, gl_FrontMaterial.shininess);\n"
+    "    }\n"
+    "    gl_FrontColor = clamp(gl_Color * (globalAmbient + NdotL * diffuse + ambient + specular),\n"
+    "                          0.0, 1.0);\n"
+    "    gl_Position = ftransform();\n"
+    "}\n";
+
+const char* const fragmentShaderSource = "void main() \t{\tgl_FragColor = gl_Color; \t}";
+
+static GLuint vertexShader = 0;
+static GLuint fragmentShader = 0;
+
+void initGL() {
+    glewInit();
+    glShadeModel(GL_FLAT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glutDisplayFunc(display);
+    glutReshapeFunc(reshape);
+    glutKeyboardFunc(keyboard);
+    glutSpecialFunc(specialKey);
+    glutMotionFunc(mouseMotion);
+    glutMouseFunc(mouseButton);
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, static_cast<float>(windowWidth) / static_cast<float>(windowHeight), 0.1, 10000);
+}
+
+static void handSource(GLuint shader, const char* source) {
+    size_t length = std::strlen(source);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    std::memcpy(copy, source, length + 1);
+    const GLchar* sources[1] = {copy};
+    glShaderSource(shader, 1, sources, nullptr);
+    std::free(copy);
+}
+
+template <class LengthQuery, class LogQuery>
+static void printInfoLog(GLuint object, LengthQuery queryLength, LogQuery queryLog) {
+    GLint length = 0;
+    queryLength(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0) return;
+    char* log = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+    GLsizei written = 0;
+    queryLog(object, length, &written, log);
+    log[length - 1] = '\0';
+    std::printf("%s\n", log);
+    std::free(log);
+}
+
+void setupShaders() {
+    vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    handSource(vertexShader, vertexShaderSource);
+    handSource(fragmentShader, fragmentShaderSource);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+    printInfoLog(vertexShader, glGetShaderiv, glGetShaderInfoLog);
+    printInfoLog(fragmentShader, glGetShaderiv, glGetShaderInfoLog);
+    lightingProgram = glCreateProgram();
+    glAttachShader(lightingProgram, vertexShader);
+    glAttachShader(lightingProgram, fragmentShader);
+    glLinkProgram(lightingProgram);
+    printInfoLog(lightingProgram, glGetProgramiv, glGetProgramInfoLog);
+}

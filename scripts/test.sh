@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: unit and end-to-end tests, then the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+bash "$root/scripts/setup.sh"
+
+bash "$root/scripts/build.sh" "$root/build" -DVEMO_BENCH=OFF
+(cd "$root/build" && ctest --output-on-failure -j2 --timeout 600)
+
+bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_BENCH=OFF
+(cd "$root/build-sanitize" &&
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j2 -L unit --timeout 600)

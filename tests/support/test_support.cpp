@@ -1,0 +1,62 @@
+#include "tests/support/test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gdal_priv.h>
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vemo-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+void writeRaster(const std::string& path, const RasterSpec& spec) {
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    GDALDataset* ds = driver->Create(path.c_str(), spec.width, spec.height, 1, spec.type, nullptr);
+    if (!ds) throw std::runtime_error("cannot create " + path);
+    if (spec.setGeoTransform) {
+        double gt[6];
+        for (int i = 0; i < 6; ++i) gt[i] = spec.geoTransform[i];
+        ds->SetGeoTransform(gt);
+    }
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    if (spec.hasNoData) band->SetNoDataValue(spec.noData);
+    std::vector<double> values = spec.rowsTopDown;
+    values.resize(static_cast<size_t>(spec.width) * spec.height, 0.0);
+    CPLErr err = band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, values.data(), spec.width,
+                                spec.height, GDT_Float64, 0, 0, nullptr);
+    GDALClose(ds);
+    if (err != CE_None) throw std::runtime_error("cannot write " + path);
+}
+
+void writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+GridLayer makeGrid(int width, int height, double xll, double yll, double cellSize, double noData,
+                   const std::vector<float>& valuesSouthFirst) {
+    GridLayer grid;
+    grid.width = width;
+    grid.height = height;
+    grid.xll = xll;
+    grid.yll = yll;
+    grid.cellSize = cellSize;
+    grid.noData = noData;
+    size_t n = static_cast<size_t>(width) * height;
+    grid.values = FloatArray(new float[n > 0 ? n : 1]());
+    for (size_t k = 0; k < n && k < valuesSouthFirst.size(); ++k) grid.values[k] = valuesSouthFirst[k];
+    return grid;
+}

@@ -1,0 +1,42 @@
+// Fixtures for the unit tests: temporary folders, rasters written through GDAL,
+// small text files, captured console output.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gdal.h>
+
+#include "app/layers.h"
+
+// A fresh empty folder under the system temp folder, removed with its content
+// when the object goes away.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+struct RasterSpec {
+    int width = 1;
+    int height = 1;
+    std::array<double, 6> geoTransform = {0, 1, 0, 0, 0, -1};
+    bool setGeoTransform = true;
+    bool hasNoData = false;
+    double noData = -9999;
+    GDALDataType type = GDT_Float32;
+    std::vector<double> rowsTopDown;  // width x height values, first row = north
+};
+
+// Writes a single-band GeoTIFF through GDAL.
+void writeRaster(const std::string& path, const RasterSpec& spec);
+
+void writeTextFile(const std::string& path, const std::string& text);
+
+// A grid record with the given raster fields and its own value array.
+GridLayer makeGrid(int width, int height, double xll, double yll, double cellSize, double noData,
+                   const std::vector<float>& valuesSouthFirst);

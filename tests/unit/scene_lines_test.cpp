@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "scene/scene_lines.h"
+#include "tests/support/test_support.h"
+
+using Lines = std::vector<std::string>;
+
+struct LinesCase {
+    const char* label;
+    std::string text;
+    Lines expected;
+};
+
+TEST(ReadSceneLines, KeepsLinesByTheLexicalRules) {
+    const LinesCase cases[] = {
+        {"only comments, blanks and tabs", "# a\n\n   \n\t\t\n#b\n", {}},
+        {"comment keeps the space before it", "grid a.tif 1 2 3 # red\n", {"grid a.tif 1 2 3 "}},
+        {"comment at line start", "#grid a.tif 1 2 3\n", {}},
+        {"comment inside a path", "grid a#b.tif 1 2 3\n", {"grid a"}},
+        {"last line without line feed", "tilesize 4\npos 1 2 3", {"tilesize 4", "pos 1 2 3"}},
+        {"several final line feeds", "tilesize 4\n\n\n", {"tilesize 4"}},
+        {"leading tab becomes a space", "\tgrid a.tif 1 2 3\n", {" grid a.tif 1 2 3"}},
+        {"CR LF line ends", "tilesize 4\r\npos 1 2 3\r\n\r\n", {"tilesize 4", "pos 1 2 3"}},
+        {"lone CR is an ordinary character", "a\rb\n", {"a\rb"}},
+        {"CR before a comment stays", "a\r#x\r\n", {"a\r"}},
+        {"trailing blanks kept", "out_dir x  \n", {"out_dir x  "}},
+        {"empty file", "", {}},
+    };
+    TempDir dir;
+    for (const LinesCase& c : cases) {
+        std::string path = dir.file("scene.txt");
+        writeTextFile(path, c.text);
+        EXPECT_EQ(readSceneLines(path), c.expected) << c.label;
+    }
+}
+
+TEST(ReadSceneLines, UnreadableFileGivesMessageAndNoLines) {
+    testing::internal::CaptureStdout();
+    Lines lines = readSceneLines("/nonexistent/scene.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR parsing: file '/nonexistent/scene.txt' was not found\n");
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(SplitWords, CutsAtEverySpaceKeepingEmptyWords) {
+    const std::pair<std::string, Lines> cases[] = {
+        {"grid a.tif 255 0 0", {"grid", "a.tif", "255", "0", "0"}},
+        {"grid a.tif 255 0 0 ", {"grid", "a.tif", "255", "0", "0"}},
+        {"grid  a.tif", {"grid", "", "a.tif"}},
+        {" grid a.tif", {"", "grid", "a.tif"}},
+        {"grid a.tif  ", {"grid", "a.tif", ""}},
+        {" grid a.tif 1 2 3", {"", "grid", "a.tif", "1", "2", "3"}},
+        {"grid a.tif 1 2 3 ", {"grid", "a.tif", "1", "2", "3"}},
+        {"", {}},
+    };
+    for (const auto& [line, words] : cases) EXPECT_EQ(splitWords(line), words) << "'" << line << "'";
+}
+
+TEST(FileNameOf, BackslashSearchComesFirst) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\data\\dem.tif", "dem.tif"}, {"data/dem.tif", "dem.tif"}, {"dem.tif", "dem.tif"},
+        {"a\\b/c.tif", "b/c.tif"},       {"data\\run/depth.tif", "run/depth.tif"},
+        {"folder/", ""},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(fileNameOf(path), name) << path;
+}
+
+TEST(FileExists, TestsReadabilityNotExistence) {
+    TempDir dir;
+    writeTextFile(dir.file("empty.txt"), "");
+    EXPECT_TRUE(fileExists(dir.file("empty.txt")));
+    EXPECT_FALSE(fileExists(dir.file("missing.txt")));
+    EXPECT_FALSE(fileExists(dir.path));  // a folder is not a readable file
+}
