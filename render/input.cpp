@@ -85,26 +85,37 @@ std::string nextScreenshotPath(const std::string& outDir, int& counter) {
     }
 }
 
-void recentreGeometry() {
+RecentrePlan planRecentre() {
+    RecentrePlan plan;
     double px = cameraX + sceneOriginX;
     double py = cameraY + sceneOriginY;
     double d = std::sqrt((px - tileCentreX) * (px - tileCentreX) + (py - tileCentreY) * (py - tileCentreY));
-    if (!(d > baseCellSize * 0.25 * tileSize)) return;
-    double side = tileSize * baseCellSize;
-    double x0 = px - side * 0.5;
-    double y0 = py - side * 0.5;
-    for (GridLayer& grid : gridLayers) {
-        bool inside = grid.xll < px && px < grid.xll + grid.width * grid.cellSize && grid.yll < py &&
-                      py < grid.yll + grid.height * grid.cellSize;
-        if (!inside) continue;
-        buildGridGeometry(grid, x0, y0, side, side, true, true, true);
-        tileOriginX = x0;
-        tileOriginY = y0;
+    if (!(d > baseCellSize * 0.25 * tileSize)) return plan;
+    plan.rebuild = true;
+    plan.side = tileSize * baseCellSize;
+    plan.x0 = px - plan.side * 0.5;
+    plan.y0 = py - plan.side * 0.5;
+    for (size_t i = 0; i < gridLayers.size(); ++i) {
+        const GridLayer& grid = gridLayers[i];
+        if (grid.xll < px && px < grid.xll + grid.width * grid.cellSize && grid.yll < py &&
+            py < grid.yll + grid.height * grid.cellSize)
+            plan.grids.push_back(i);
+    }
+    return plan;
+}
+
+void recentreGeometry() {
+    RecentrePlan plan = planRecentre();
+    if (!plan.rebuild) return;
+    for (size_t i : plan.grids) {
+        buildGridGeometry(gridLayers[i], plan.x0, plan.y0, plan.side, plan.side, true, true, true);
+        tileOriginX = plan.x0;
+        tileOriginY = plan.y0;
     }
     for (VectorFieldLayer& field : vectorFieldLayers) {
-        buildVectorFieldGeometry(field, x0, y0, side, side);
-        tileOriginX = x0;
-        tileOriginY = y0;
+        buildVectorFieldGeometry(field, plan.x0, plan.y0, plan.side, plan.side);
+        tileOriginX = plan.x0;
+        tileOriginY = plan.y0;
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/layers.h"
 
@@ -11,6 +12,16 @@ void specialKey(int key, int x, int y);
 void mouseButton(int button, int state, int x, int y);
 void mouseMotion(int x, int y);
 void reshape(int width, int height);
+
+// What the re-centring would rebuild: nothing while the camera is within a
+// quarter of the window side of the last window's centre; otherwise the grids
+// whose extent contains the camera (and every vector field) in a new window.
+struct RecentrePlan {
+    bool rebuild = false;
+    double x0 = 0, y0 = 0, side = 0;
+    std::vector<size_t> grids;
+};
+RecentrePlan planRecentre();
 
 // Rebuilds grids under the camera and every vector field once the camera has
 // moved more than a quarter of the window side from the last window's centre.
