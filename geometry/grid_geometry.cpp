@@ -1,0 +1,474 @@
+// Grid surface geometry. The window is worked in bands of rows (vertices,
+// normals, row runs), then in bands of columns (column runs, cells), one band
+// per thread. A counting walk before each stage gives every band the place of
+// its output, so the result does not depend on the number of threads.
+#include "geometry/grid_geometry.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include "app/scene_state.h"
+#include "geometry/gl_buffers.h"
+
+namespace {
+
+constexpr int kMaxJobs = 4;
+constexpr int64_t kNodesPerJob = 1 << 15;  // below this a thread costs more than it saves
+constexpr int64_t kMaxCount = INT32_MAX;   // counts and vertex numbers are int32
+
+// floor(q) clamped to 0 .. n in double; NaN counts as 0, so no conversion of
+// an out-of-range value to int can happen.
+int32_t clampedFloor(double q, int32_t n) {
+    double f = std::floor(q);
+    if (!(f > 0.0)) return 0;
+    if (f >= static_cast<double>(n)) return n;
+    return static_cast<int32_t>(f);
+}
+
+int jobCountFor(int64_t nodes) {
+    int64_t cores = std::thread::hardware_concurrency();
+    int64_t jobs = std::min({std::max<int64_t>(cores, 1), int64_t{kMaxJobs}, nodes / kNodesPerJob});
+    return static_cast<int>(std::max<int64_t>(jobs, 1));
+}
+
+// Runs job(t) for t = 0 .. count-1, jobs past the first on threads of their
+// own where one can be started, the rest here. Jobs must not throw.
+template <class Job>
+void runJobs(int count, const Job& job) {
+    std::thread threads[kMaxJobs];
+    int started = 1;
+    for (; started < count; ++started) {
+        try {
+            threads[started] = std::thread([&job, started] { job(started); });
+        } catch (...) {
+            break;
+        }
+    }
+    job(0);
+    for (int t = started; t < count; ++t) job(t);
+    for (int t = 1; t < started; ++t) threads[t].join();
+}
+
+int64_t bandStart(int64_t n, int t, int jobs) { return n * t / jobs; }
+
+const char* const kFloatMessage = "error in malloc 1D float";
+const char* const kIntMessage = "error in malloc 1D int";
+
+// A window whose arrays cannot be had: reported, and the build stops.
+GridGeometry allocationFailure(const char* message) {
+    printf("%s", message);
+    fflush(stdout);
+    GridGeometry g;
+    g.empty = false;
+    g.failed = true;
+    return g;
+}
+
+// Fresh pages cost a fault each on first touch, which dominates the build of
+// a large window (the more so under virtualisation); huge pages cut the
+// faults 512-fold. Only a hint: no memory or content changes hands.
+void adviseHugePages(const void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes < 2 * kHugePage) return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// Sizes an empty output list; throws std::bad_alloc.
+template <class T>
+void sizeOutput(std::vector<T>& list, size_t n) {
+    list.reserve(n);
+    adviseHugePages(list.data(), n * sizeof(T));
+    list.resize(n);
+}
+
+// The window and the tables every band reads.
+struct Span {
+    const float* values = nullptr;  // raster node (i0, j0)
+    int64_t stride = 0;             // raster width
+    int64_t nx = 0, ny = 0;
+    double noData = 0;
+    const float* columnX = nullptr;  // x of each window column, relative to the origin
+    const float* rowY = nullptr;
+    const uint32_t* vertexStart = nullptr;  // per row: vertex number of its first valid node
+    const uint32_t* runStart = nullptr;     // per row: number of row runs before it
+    int32_t* nodeIndexMap = nullptr;        // vertex number of node (a, b) at b * nx + a, or -1
+
+    const float* row(int64_t b) const { return values + b * stride; }
+    bool valid(float v) const { return static_cast<double>(v) != noData; }
+};
+
+struct Vec3 {
+    float x, y, z;
+};
+
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+Vec3 cross(Vec3 u, Vec3 w) {
+    return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+}
+
+void addUnit(Vec3& sum, Vec3 c) {
+    const float length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    sum.x += c.x / length;
+    sum.y += c.y / length;
+    sum.z += c.z / length;
+}
+
+// Valid nodes and row runs of rows b0 .. b1-1, stored at b + 1 for the prefix sums.
+void countRows(const Span& s, int64_t b0, int64_t b1, uint32_t* vertices, uint32_t* runs) {
+    for (int64_t b = b0; b < b1; ++b) {
+        const float* row = s.row(b);
+        uint32_t count = 0, starts = 0;
+        bool previous = false;
+        for (int64_t a = 0; a < s.nx; ++a) {
+            const bool v = s.valid(row[a]);
+            count += v;
+            starts += v && !previous;
+            previous = v;
+        }
+        vertices[b + 1] = count;
+        runs[b + 1] = starts;
+    }
+}
+
+// Vertices, colours, normals, node map and row runs of rows b0 .. b1-1.
+// Normals read the neighbours' values directly, so no band waits for another.
+float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool lines,
+                GridGeometry& g) {
+    float* const positions = g.positions.data();
+    float* const colors = g.colors.data();
+    float* const normals = g.normals.data();
+    uint32_t* const rowIndices = g.rowLineIndices.data();
+    int32_t* const rowLengths = g.rowLineLengths.data();
+    float maxZ = 0.0f;
+    for (int64_t b = b0; b < b1; ++b) {
+        const float* row = s.row(b);
+        const float* below = b > 0 ? s.row(b - 1) : nullptr;
+        const float* above = b + 1 < s.ny ? s.row(b + 1) : nullptr;
+        const float y = s.rowY[b];
+        int32_t* map = s.nodeIndexMap + b * s.nx;
+        uint32_t k = s.vertexStart[b];
+        uint32_t runIndex = s.runStart[b];
+        int32_t run = 0;
+        for (int64_t a = 0; a < s.nx; ++a) {
+            const float z = row[a];
+            if (!s.valid(z)) {
+                map[a] = -1;
+                if (run > 0 && lines) rowLengths[runIndex++] = run;
+                run = 0;
+                continue;
+            }
+            map[a] = static_cast<int32_t>(k);
+            if (lines) rowIndices[k] = k;  // row runs cover the vertices in order
+            const Vec3 p = {s.columnX[a], y, z};
+            float* out = positions + 3 * size_t{k};
+            out[0] = p.x;
+            out[1] = p.y;
+            out[2] = p.z;
+            out = colors + 3 * size_t{k};
+            out[0] = color[0];
+            out[1] = color[1];
+            out[2] = color[2];
+            if (z > maxZ) maxZ = z;
+            ++run;
+
+            const bool hasR = a + 1 < s.nx && s.valid(row[a + 1]);
+            const bool hasL = a > 0 && s.valid(row[a - 1]);
+            const bool hasU = above && s.valid(above[a]);
+            const bool hasD = below && s.valid(below[a]);
+            const Vec3 r = hasR ? Vec3{s.columnX[a + 1], y, row[a + 1]} - p : Vec3{};
+            const Vec3 l = hasL ? Vec3{s.columnX[a - 1], y, row[a - 1]} - p : Vec3{};
+            const Vec3 u = hasU ? Vec3{p.x, s.rowY[b + 1], above[a]} - p : Vec3{};
+            const Vec3 d = hasD ? Vec3{p.x, s.rowY[b - 1], below[a]} - p : Vec3{};
+            Vec3 sum = {0.0f, 0.0f, 0.0f};
+            int n = 0;
+            if (hasR && hasU) addUnit(sum, cross(r, u)), ++n;
+            if (hasD && hasR) addUnit(sum, cross(d, r)), ++n;
+            if (hasL && hasD) addUnit(sum, cross(l, d)), ++n;
+            if (hasU && hasL) addUnit(sum, cross(u, l)), ++n;
+            out = normals + 3 * size_t{k};
+            if (n > 0) {
+                const float fn = static_cast<float>(n);
+                out[0] = sum.x / fn;
+                out[1] = sum.y / fn;
+                out[2] = sum.z / fn;
+            }  // else stays zero
+            ++k;
+        }
+        if (run > 0 && lines) rowLengths[runIndex] = run;
+    }
+    return maxZ;
+}
+
+// Where a column band writes, and how much: the counting walk only counts.
+struct ColumnCursor {
+    uint32_t* columnIndices = nullptr;
+    int32_t* columnLengths = nullptr;
+    uint32_t* triangles = nullptr;
+    uint32_t* quads = nullptr;
+    size_t indexCount = 0, lengthCount = 0, triangleCount = 0, quadCount = 0;
+};
+
+// Column runs of columns a0 .. a1-1 and the cells whose west column lies in
+// that range, in column-major order.
+template <bool kWrite>
+void walkColumns(const Span& s, int64_t a0, int64_t a1, bool lines, bool triangles, bool quads,
+                 ColumnCursor& c) {
+    const int64_t nx = s.nx, ny = s.ny;
+    for (int64_t a = a0; a < a1; ++a) {
+        const int32_t* column = s.nodeIndexMap + a;
+        if (lines) {
+            int32_t run = 0;
+            for (int64_t b = 0; b < ny; ++b) {
+                const int32_t k = column[b * nx];
+                if (k >= 0) {
+                    if (kWrite) c.columnIndices[c.indexCount] = static_cast<uint32_t>(k);
+                    ++c.indexCount;
+                    ++run;
+                } else if (run > 0) {
+                    if (kWrite) c.columnLengths[c.lengthCount] = run;
+                    ++c.lengthCount;
+                    run = 0;
+                }
+            }
+            if (run > 0) {
+                if (kWrite) c.columnLengths[c.lengthCount] = run;
+                ++c.lengthCount;
+            }
+        }
+        if (!(triangles || quads) || a + 1 >= nx) continue;
+        for (int64_t b = 0; b + 1 < ny; ++b) {
+            const int32_t* south = column + b * nx;
+            const int32_t* north = south + nx;
+            const int32_t around[4] = {south[0], south[1], north[1], north[0]};
+            uint32_t k[4];
+            int corners = 0;
+            for (int32_t v : around)
+                if (v >= 0) k[corners++] = static_cast<uint32_t>(v);
+            if (corners == 3 && triangles) {
+                if (kWrite) {
+                    uint32_t* t = c.triangles + c.triangleCount;
+                    t[0] = k[0], t[1] = k[1], t[2] = k[2];
+                }
+                c.triangleCount += 3;
+            } else if (corners == 4) {
+                if (triangles) {
+                    if (kWrite) {
+                        uint32_t* t = c.triangles + c.triangleCount;
+                        t[0] = k[0], t[1] = k[1], t[2] = k[2];
+                        t[3] = k[2], t[4] = k[3], t[5] = k[0];
+                    }
+                    c.triangleCount += 6;
+                }
+                if (quads) {
+                    if (kWrite) {
+                        uint32_t* q = c.quads + c.quadCount;
+                        q[0] = k[0], q[1] = k[1], q[2] = k[2], q[3] = k[3];
+                    }
+                    c.quadCount += 4;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, double cellSize,
+                      double x0, double y0, double extentX, double extentY) {
+    const int32_t columns = std::max(width, 0), rows = std::max(height, 0);
+    const double h = cellSize * 0.5;
+    GridWindow w;
+    w.i0 = clampedFloor((x0 - h - xll) / cellSize, columns);
+    w.i1 = clampedFloor((x0 + extentX - h - xll) / cellSize, columns);
+    w.j0 = clampedFloor((y0 - h - yll) / cellSize, rows);
+    w.j1 = clampedFloor((y0 + extentY - h - yll) / cellSize, rows);
+    return w;
+}
+
+GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
+                                 double extentY, bool buildLines, bool buildTriangles,
+                                 bool buildQuads, double originX, double originY) {
+    GridGeometry g;
+    const GridWindow w = gridWindow(layer.width, layer.height, layer.xll, layer.yll, layer.cellSize,
+                                    x0, y0, extentX, extentY);
+    const int64_t nx = int64_t{w.i1} - w.i0, ny = int64_t{w.j1} - w.j0;
+    if (nx < 1 || ny < 1 || !layer.values) return g;
+
+    const int64_t nodes = nx * ny, cells = (nx - 1) * (ny - 1);
+    if (nodes > kMaxCount) return allocationFailure(kFloatMessage);
+    if ((buildTriangles && 6 * cells > kMaxCount) || (buildQuads && 4 * cells > kMaxCount))
+        return allocationFailure(kIntMessage);
+    const bool buildCells = buildTriangles || buildQuads;
+
+    Span s;
+    s.values = layer.values.get() + (int64_t{w.j0} * layer.width + w.i0);
+    s.stride = layer.width;
+    s.nx = nx;
+    s.ny = ny;
+    s.noData = layer.noData;
+
+    std::unique_ptr<int32_t[]> nodeIndexMap;
+    std::unique_ptr<uint32_t[]> vertexStart, runStart;
+    try {
+        nodeIndexMap.reset(new int32_t[nodes]);
+        adviseHugePages(nodeIndexMap.get(), nodes * sizeof(int32_t));
+        vertexStart.reset(new uint32_t[ny + 1]);
+        runStart.reset(new uint32_t[ny + 1]);
+    } catch (const std::bad_alloc&) {
+        return allocationFailure(kIntMessage);
+    }
+    std::unique_ptr<float[]> columnX, rowY;
+    try {
+        columnX.reset(new float[nx]);
+        rowY.reset(new float[ny]);
+    } catch (const std::bad_alloc&) {
+        return allocationFailure(kFloatMessage);
+    }
+    const double offsetX = layer.xll - originX, offsetY = layer.yll - originY;
+    for (int64_t a = 0; a < nx; ++a)
+        columnX[a] = static_cast<float>(static_cast<double>(w.i0 + a) * layer.cellSize + offsetX);
+    for (int64_t b = 0; b < ny; ++b)
+        rowY[b] = static_cast<float>(static_cast<double>(w.j0 + b) * layer.cellSize + offsetY);
+    s.columnX = columnX.get();
+    s.rowY = rowY.get();
+    s.nodeIndexMap = nodeIndexMap.get();
+    s.vertexStart = vertexStart.get();
+    s.runStart = runStart.get();
+
+    // Counting first lets every band write straight into its place in the
+    // output: vertex numbers and row runs follow row-major order.
+    const int jobs = jobCountFor(nodes);
+    runJobs(jobs, [&](int t) {
+        countRows(s, bandStart(ny, t, jobs), bandStart(ny, t + 1, jobs), vertexStart.get(),
+                  runStart.get());
+    });
+    vertexStart[0] = runStart[0] = 0;
+    for (int64_t b = 0; b < ny; ++b) {
+        vertexStart[b + 1] += vertexStart[b];
+        runStart[b + 1] += runStart[b];
+    }
+    const uint32_t vertexCount = vertexStart[ny];
+
+    try {
+        sizeOutput(g.positions, 3 * size_t{vertexCount});
+        sizeOutput(g.colors, 3 * size_t{vertexCount});
+        sizeOutput(g.normals, 3 * size_t{vertexCount});
+    } catch (const std::bad_alloc&) {
+        return allocationFailure(kFloatMessage);
+    }
+    try {
+        if (buildLines) {
+            sizeOutput(g.rowLineIndices, vertexCount);
+            sizeOutput(g.rowLineLengths, runStart[ny]);
+        }
+    } catch (const std::bad_alloc&) {
+        return allocationFailure(kIntMessage);
+    }
+    float bandMaxZ[kMaxJobs] = {};
+    runJobs(jobs, [&](int t) {
+        bandMaxZ[t] = buildRows(s, bandStart(ny, t, jobs), bandStart(ny, t + 1, jobs), layer.color,
+                                buildLines, g);
+    });
+
+    if (buildLines || buildCells) {
+        // Column bands count in a first walk and write in a second.
+        ColumnCursor cursors[kMaxJobs];
+        runJobs(jobs, [&](int t) {
+            walkColumns<false>(s, bandStart(nx, t, jobs), bandStart(nx, t + 1, jobs), buildLines,
+                               buildTriangles, buildQuads, cursors[t]);
+        });
+        ColumnCursor total;
+        for (int t = 0; t < jobs; ++t) {
+            total.indexCount += cursors[t].indexCount;
+            total.lengthCount += cursors[t].lengthCount;
+            total.triangleCount += cursors[t].triangleCount;
+            total.quadCount += cursors[t].quadCount;
+        }
+        try {
+            sizeOutput(g.columnLineIndices, total.indexCount);
+            sizeOutput(g.columnLineLengths, total.lengthCount);
+            sizeOutput(g.triangleIndices, total.triangleCount);
+            sizeOutput(g.quadIndices, total.quadCount);
+        } catch (const std::bad_alloc&) {
+            return allocationFailure(kIntMessage);
+        }
+        ColumnCursor at;
+        for (int t = 0; t < jobs; ++t) {
+            ColumnCursor& c = cursors[t];
+            c.columnIndices = g.columnLineIndices.data() + at.indexCount;
+            c.columnLengths = g.columnLineLengths.data() + at.lengthCount;
+            c.triangles = g.triangleIndices.data() + at.triangleCount;
+            c.quads = g.quadIndices.data() + at.quadCount;
+            at.indexCount += c.indexCount;
+            at.lengthCount += c.lengthCount;
+            at.triangleCount += c.triangleCount;
+            at.quadCount += c.quadCount;
+            c.indexCount = c.lengthCount = c.triangleCount = c.quadCount = 0;
+        }
+        runJobs(jobs, [&](int t) {
+            walkColumns<true>(s, bandStart(nx, t, jobs), bandStart(nx, t + 1, jobs), buildLines,
+                              buildTriangles, buildQuads, cursors[t]);
+        });
+    }
+
+    g.empty = false;
+    g.vertexCount = static_cast<int32_t>(vertexCount);
+    g.maxZ = 0.0f;
+    for (int t = 0; t < jobs; ++t)
+        if (bandMaxZ[t] > g.maxZ) g.maxZ = bandMaxZ[t];
+    g.centreX = x0 + extentX * 0.5;
+    g.centreY = y0 + extentY * 0.5;
+    return g;
+}
+
+float buildGridGeometry(GridLayer& layer, double x0, double y0, double extentX, double extentY,
+                        bool buildLines, bool buildTriangles, bool buildQuads) {
+    GridGeometry g = computeGridGeometry(layer, x0, y0, extentX, extentY, buildLines,
+                                         buildTriangles, buildQuads, sceneOriginX, sceneOriginY);
+    if (g.empty || g.failed) return -1.0f;
+
+    layer.vertexCount = g.vertexCount;
+    layer.triangleIndexCount = static_cast<int32_t>(g.triangleIndices.size());
+    layer.quadIndexCount = static_cast<int32_t>(g.quadIndices.size());
+    const size_t vertexBytes = g.positions.size() * sizeof(float);
+    uploadBuffer(layer.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
+    uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
+    if (buildLines) {
+        layer.rowLineLengths = std::move(g.rowLineLengths);
+        layer.columnLineLengths = std::move(g.columnLineLengths);
+        uploadBuffer(layer.rowLineIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.rowLineIndices.data(),
+                     g.rowLineIndices.size() * sizeof(uint32_t));
+        uploadBuffer(layer.columnLineIndexBuffer, GL_ELEMENT_ARRAY_BUFFER,
+                     g.columnLineIndices.data(), g.columnLineIndices.size() * sizeof(uint32_t));
+    }
+    if (buildTriangles)
+        uploadBuffer(layer.triangleIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.triangleIndices.data(),
+                     g.triangleIndices.size() * sizeof(uint32_t));
+    if (buildQuads)
+        uploadBuffer(layer.quadIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.quadIndices.data(),
+                     g.quadIndices.size() * sizeof(uint32_t));
+    uploadBuffer(layer.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
+    tileCentreX = g.centreX;
+    tileCentreY = g.centreY;
+    return g.maxZ;
+}

@@ -1,0 +1,94 @@
+// Vector-field arrows: one horizontal segment from the cell centre along
+// (u, v), on the sampled cells of the window.
+#include "geometry/vector_field_geometry.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "app/scene_state.h"
+#include "geometry/gl_buffers.h"
+#include "geometry/grid_geometry.h"
+
+namespace {
+
+// First multiple of step at or after begin, and how many lie before end.
+struct Samples {
+    int64_t first = 0, count = 0;
+};
+
+Samples samplesIn(int64_t begin, int64_t end, int64_t step) {
+    Samples s;
+    s.first = (begin + step - 1) / step * step;
+    s.count = end > s.first ? (end - 1 - s.first) / step + 1 : 0;
+    return s;
+}
+
+VectorFieldGeometry allocationFailure() {
+    printf("error in malloc 1D float");
+    fflush(stdout);
+    VectorFieldGeometry g;
+    g.empty = false;
+    g.failed = true;
+    return g;
+}
+
+}  // namespace
+
+VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, double x0, double y0,
+                                               double extentX, double extentY, double originX,
+                                               double originY) {
+    VectorFieldGeometry g;
+    const GridWindow w = gridWindow(field.width, field.height, field.xll, field.yll,
+                                    field.cellSize, x0, y0, extentX, extentY);
+    if (w.i1 <= w.i0 || w.j1 <= w.j0) return g;
+    if (!field.baseValues || !field.uValues || !field.vValues) return g;
+    g.empty = false;
+
+    // A step of 0 would divide by zero; it samples every cell like a step of 1.
+    const int64_t step = std::max<int64_t>(field.sampleStep, 1);
+    const Samples columns = samplesIn(w.i0, w.i1, step), rows = samplesIn(w.j0, w.j1, step);
+    const int64_t segments = columns.count * rows.count;
+    if (2 * segments > INT32_MAX) return allocationFailure();
+    try {
+        g.positions.reserve(6 * segments);
+        g.colors.reserve(6 * segments);
+    } catch (const std::bad_alloc&) {
+        return allocationFailure();
+    }
+
+    const double offsetX = field.xll - originX, offsetY = field.yll - originY;
+    const float* base = field.baseValues.get();
+    const float* u = field.uValues.get();
+    const float* v = field.vValues.get();
+    for (int64_t r = 0, j = rows.first; r < rows.count; ++r, j += step) {
+        const float y = static_cast<float>(static_cast<double>(j) * field.cellSize + offsetY);
+        for (int64_t c = 0, i = columns.first; c < columns.count; ++c, i += step) {
+            const int64_t m = j * field.width + i;
+            if (static_cast<double>(u[m]) == field.noData ||
+                static_cast<double>(v[m]) == field.noData)
+                continue;
+            const float x = static_cast<float>(static_cast<double>(i) * field.cellSize + offsetX);
+            const float z = static_cast<float>(static_cast<double>(base[m]) + 0.05);
+            g.positions.insert(g.positions.end(), {x, y, z, x + u[m], y + v[m], z});
+            for (int end = 0; end < 2; ++end)
+                g.colors.insert(g.colors.end(), field.color.begin(), field.color.end());
+        }
+    }
+    g.vertexCount = static_cast<int32_t>(g.positions.size() / 3);
+    return g;
+}
+
+float buildVectorFieldGeometry(VectorFieldLayer& field, double x0, double y0, double extentX,
+                               double extentY) {
+    VectorFieldGeometry g = computeVectorFieldGeometry(field, x0, y0, extentX, extentY,
+                                                       sceneOriginX, sceneOriginY);
+    if (g.empty || g.failed) return -1.0f;
+    field.vertexCount = g.vertexCount;
+    const size_t bytes = g.positions.size() * sizeof(float);
+    uploadBuffer(field.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), bytes);
+    uploadBuffer(field.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), bytes);
+    return 0.0f;
+}
