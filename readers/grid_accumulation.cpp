@@ -1,0 +1,36 @@
+#include "readers/grid_accumulation.h"
+
+#include <cmath>
+#include <cstddef>
+
+void accumulateGrid(GridLayer& target, const GridLayer& source, double threshold) {
+    if (!target.values || !source.values) return;
+    float* values = target.values.get();
+    const float* base = source.values.get();
+    const double sourceWest = source.xll - 0.5 * source.cellSize;
+    const double sourceSouth = source.yll - 0.5 * source.cellSize;
+    // Each target cell reads only the source cell under its centre, so the
+    // cells may be visited row by row, in memory order. When the target is the
+    // source itself, that source cell is the target cell.
+    for (int32_t j = 0; j < target.height; ++j) {
+        double y = j * target.cellSize + target.yll;
+        // floor() before the range test: a centre on a border belongs to the
+        // cell north or east of it, and NaN or huge values never reach an int.
+        double row = std::floor((y - sourceSouth) / source.cellSize);
+        if (!(row >= 0 && row < source.height)) continue;
+        const float* sourceRow = base + static_cast<ptrdiff_t>(row) * source.width;
+        float* targetRow = values + static_cast<ptrdiff_t>(j) * target.width;
+        for (int32_t i = 0; i < target.width; ++i) {
+            double x = target.cellSize * i + target.xll;
+            double column = std::floor((x - sourceWest) / source.cellSize);
+            if (!(column >= 0 && column < source.width)) continue;
+            double s = sourceRow[static_cast<ptrdiff_t>(column)];
+            double t = targetRow[i];
+            double result;
+            if (s == source.noData) result = target.noData;
+            else if (t >= threshold) result = t + s;
+            else result = target.noData;  // below the threshold, or NaN
+            targetRow[i] = static_cast<float>(result);
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#include "readers/vector_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+static void appendVertices(const OGRLineString* line, std::vector<Point3>& polyline) {
+    int count = line->getNumPoints();
+    polyline.reserve(polyline.size() + std::max(count, 0));
+    for (int k = 0; k < count; ++k) polyline.push_back({line->getX(k), line->getY(k), line->getZ(k)});
+}
+
+// Lower-left corner of everything read; stays 0 for an empty layer.
+static void setLowerLeft(VectorLayer& layer) {
+    double minX = INFINITY, minY = INFINITY;
+    auto take = [&](const Point3& p) {
+        if (p.x < minX) minX = p.x;
+        if (p.y < minY) minY = p.y;
+    };
+    for (const Point3& p : layer.points) take(p);
+    for (const auto& line : layer.lines)
+        for (const Point3& p : line) take(p);
+    layer.minX = minX < INFINITY ? minX : 0;
+    layer.minY = minY < INFINITY ? minY : 0;
+}
+
+void readVectorFile(std::string path, VectorLayer& layer) {
+    GDALAllRegister();
+    GDALDataset* source =
+        GDALDataset::FromHandle(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!source) {
+        std::printf("Open failed.\n");
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    int layerCount = source->GetLayerCount();
+    for (int k = 0; k < layerCount; ++k)
+        if (OGRLayer* listed = source->GetLayer(k)) std::printf("%s\n", listed->GetName());
+
+    OGRLayer* features = layerCount > 0 ? source->GetLayer(0) : nullptr;
+    if (!features) {
+        std::printf("no layer to read in %s\n", path.c_str());
+        layer.lines.clear();
+        layer.vertexCount = 0;
+        GDALClose(source);
+        return;
+    }
+
+    GIntBig forced = features->GetFeatureCount(TRUE);
+    int count = static_cast<int>(std::clamp<GIntBig>(forced, INT_MIN, INT_MAX));
+    std::printf("reading %d features", count);
+    std::fflush(stdout);
+    features->ResetReading();
+
+    OGRwkbGeometryType layerType = OGR_GT_Flatten(features->GetGeomType());
+    bool readable = layerType == wkbPoint || layerType == wkbMultiPoint || layerType == wkbLineString;
+    if (layerType == wkbPoint) layer.hasPoints = true;
+    if (layerType == wkbMultiPoint) layer.hasPoints = layer.showPoints = true;
+    if (layerType == wkbLineString) layer.hasLines = layer.showLines = true;
+
+    std::vector<std::vector<Point3>> lines;
+    int64_t pointCount = 0;
+    int dotEvery = std::max(count / 10, 1);
+    for (int i = 0; readable && i < count; ++i) {
+        if (i % dotEvery == 0) {
+            std::printf(".");
+            std::fflush(stdout);
+        }
+        OGRFeature* feature = features->GetNextFeature();
+        if (!feature) {
+            std::printf("\nthe layer ended after %d of %d features\n", i, count);
+            break;
+        }
+        const OGRGeometry* geometry = feature->GetGeometryRef();
+        OGRwkbGeometryType type = geometry ? OGR_GT_Flatten(geometry->getGeometryType()) : wkbNone;
+        // A feature of another type than its layer is skipped.
+        if (layerType == wkbPoint && type == wkbPoint) {
+            const OGRPoint* point = geometry->toPoint();
+            layer.points.push_back({point->getX(), point->getY(), point->getZ()});
+            pointCount += 1;
+        } else if (layerType == wkbMultiPoint && type == wkbMultiPoint) {
+            for (const OGRPoint* point : *geometry->toMultiPoint()) {
+                layer.points.push_back({point->getX(), point->getY(), point->getZ()});
+                pointCount += 1;
+            }
+        } else if (layerType == wkbLineString && type == wkbLineString) {
+            lines.emplace_back();
+            appendVertices(geometry->toLineString(), lines.back());
+            pointCount += lines.back().size();
+        } else if (layerType == wkbLineString && type == wkbMultiLineString) {
+            // Members are not joined: a jump between them would draw a false segment.
+            for (const OGRLineString* member : *geometry->toMultiLineString()) {
+                lines.emplace_back();
+                appendVertices(member, lines.back());
+                pointCount += lines.back().size();
+            }
+        }
+        OGRFeature::DestroyFeature(feature);
+    }
+
+    layer.lines = std::move(lines);
+    layer.vertexCount = static_cast<int32_t>(std::min<int64_t>(pointCount, INT32_MAX));
+    setLowerLeft(layer);
+    GDALClose(source);
+    std::printf("...done\n");
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the viewer, writes the demo scene (once) and shows it.
+#
+#   scripts/demo.sh            open the demo in a window
+#   scripts/demo.sh --batch    headless only: also render the depth series
+#
+# With a display the window stays open for the user (Esc quits). Without one,
+# or with CI=true, the viewer runs under xvfb-run, switches terrain and water to
+# lit triangles, writes one screenshot (key m) into demo/data/out and quits.
+# VEMO_BUILD_DIR and VEMO_DEMO_DIR override build/ and demo/data; delete the
+# data folder to regenerate it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEMO_BUILD_DIR:-$root/build}
+data=${VEMO_DEMO_DIR:-$root/demo/data}
+viewer=$build/vemo-viewer
+
+# Runs inside xvfb-run: drives the viewer with xdotool and waits for it to end.
+if [[ ${1:-} == --drive ]]; then
+  batch=${2:-}
+  "$viewer" scene.txt &
+  pid=$!
+  wid=""
+  for _ in $(seq 600); do  # at most a minute
+    wid=$(xdotool search --onlyvisible --name . 2>/dev/null | head -n 1 || true)
+    [[ -n $wid ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ -z $wid ]]; then
+    echo "demo: no viewer window appeared" >&2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" || true
+    exit 1
+  fi
+  xdotool mousemove --sync 500 500
+  xdotool windowfocus --sync "$wid"
+  # Keys queue up and are handled in order once start-up is done:
+  # o x4 turns the terrain from points into lit triangles, i selects the water
+  # grid, o x4 does the same for it, m writes the screenshot, n the batch shots.
+  keys=(o o o o i o o o o m)
+  [[ $batch == --batch ]] && keys+=(n)
+  xdotool key --delay 100 "${keys[@]}" Escape
+  for _ in $(seq 3000); do  # at most five minutes for the images
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "demo: viewer did not quit, stopping it" >&2
+    kill "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" || true
+  exit 0
+fi
+
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" "$build"
+
+if [[ -f $data/scene.txt ]]; then
+  echo "demo data present in $data"
+else
+  /usr/bin/python3 "$root/scripts/make_demo.py" "$data"
+fi
+mkdir -p "$data/out"
+cd "$data"
+
+if [[ -z ${DISPLAY:-} || ${CI:-} == true ]]; then
+  before=$(ls out | wc -l)
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/demo.sh" --drive "${1:-}"
+  echo "demo: $(($(ls out | wc -l) - before)) new image(s) in $data/out:"
+  ls -t out | head -n 25 || true
+else
+  cat <<'EOF'
+demo: arrows fly, q/a up/down, +/- step, right mouse drag turns the view;
+      i next layer, o its display mode (press o four times for lit terrain),
+      m screenshot, n flood series into out/, Esc quits.
+EOF
+  exec "$viewer" scene.txt
+fi

@@ -1,0 +1,123 @@
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "readers/grid_accumulation.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+struct GridSpec {
+    int width, height;
+    double xll, yll, cellSize, noData;
+    std::vector<float> values;  // south row first
+};
+
+struct AccumulationCase {
+    const char* name;
+    GridSpec target, source;
+    double threshold;
+    std::vector<float> expected;
+};
+
+void PrintTo(const AccumulationCase& c, std::ostream* out) { *out << c.name; }
+
+bool sameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+class Accumulation : public testing::TestWithParam<AccumulationCase> {};
+
+GridLayer gridOf(const GridSpec& s) {
+    return makeGrid(s.width, s.height, s.xll, s.yll, s.cellSize, s.noData, s.values);
+}
+
+// Sums are formed in double and stored as float.
+float sum(double t, double s) { return static_cast<float>(static_cast<double>(static_cast<float>(t)) + s); }
+
+TEST_P(Accumulation, CellValues) {
+    const AccumulationCase& c = GetParam();
+    GridLayer target = gridOf(c.target);
+    GridLayer source = gridOf(c.source);
+    accumulateGrid(target, source, c.threshold);
+    for (size_t k = 0; k < c.expected.size(); ++k)
+        EXPECT_PRED2(sameValue, target.values[k], c.expected[k]) << k;
+    for (size_t k = 0; k < c.source.values.size(); ++k)
+        EXPECT_PRED2(sameValue, source.values[k], c.source.values[k]) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Accumulation,
+    testing::Values(
+        AccumulationCase{"SameGrid",
+                         {2, 2, 5, 5, 10, -9999, {1, 2, 3, 4}},
+                         {2, 2, 5, 5, 10, -9999, {10, 20, 30, 40}},
+                         0.0,
+                         {11, 22, 33, 44}},
+        // Same lower-left cell edge (0, 0), twice the cell size: 2 x 2 per source cell.
+        AccumulationCase{"CoarseSource",
+                         {4, 2, 0.5, 0.5, 1, -9999, {1, 1, 1, 1, 2, 2, 2, 2}},
+                         {2, 1, 1, 1, 2, -9999, {100, 200}},
+                         0.0,
+                         {101, 101, 201, 201, 102, 102, 202, 202}},
+        // Only the middle cell lies over the source; the others keep even -5.
+        AccumulationCase{"OutsideTheSource",
+                         {3, 1, 0.5, 0.5, 1, -9999, {-5, 1, -5}},
+                         {1, 1, 1.5, 0.5, 1, -9999, {7}},
+                         0.0,
+                         {-5, 8, -5}},
+        // A centre on the border between two source cells takes the east one.
+        AccumulationCase{"CentreOnBorder",
+                         {1, 1, 1.0, 0.5, 1, -9999, {1}},
+                         {2, 1, 0.5, 0.5, 1, -9999, {10, 20}},
+                         0.0,
+                         {21}},
+        AccumulationCase{"ThresholdZero",
+                         {2, 1, 0, 0, 1, -9999, {0.0f, -0.1f}},
+                         {2, 1, 0, 0, 1, -9999, {5, 5}},
+                         0.0,
+                         {5, -9999}},
+        AccumulationCase{"ThresholdOneHundredth",
+                         {2, 1, 0, 0, 1, -9999, {0.005f, 0.02f}},
+                         {2, 1, 0, 0, 1, -9999, {5, 5}},
+                         0.01,
+                         {-9999, sum(0.02f, 5)}},
+        AccumulationCase{"SourceNoData",
+                         {2, 1, 0, 0, 1, -9999, {3, 3}},
+                         {2, 1, 0, 0, 1, -1, {-1, 4}},
+                         0.0,
+                         {-9999, 7}},
+        // The target's own no-data value is written, not the source's.
+        AccumulationCase{"TargetNoDataDiffers",
+                         {2, 1, 0, 0, 1, -32768, {-3, 3}},
+                         {2, 1, 0, 0, 1, -9999, {1, 1}},
+                         0.0,
+                         {-32768, 4}},
+        AccumulationCase{"NotANumber",
+                         {2, 1, 0, 0, 1, -9999, {nan, 1}},
+                         {2, 1, 0, 0, 1, -9999, {1, nan}},
+                         0.0,
+                         {-9999, nan}}),
+    [](const testing::TestParamInfo<AccumulationCase>& info) { return info.param.name; });
+
+TEST(AccumulationSelf, TargetIsItsOwnSource) {
+    GridLayer grid = makeGrid(2, 2, 1000.5, 2000.5, 0.5, -9999, {2.5f, -9999, -1, 0});
+    accumulateGrid(grid, grid, 0.0);
+    EXPECT_EQ(grid.values[0], 5.0f);
+    EXPECT_EQ(grid.values[1], -9999.0f);
+    EXPECT_EQ(grid.values[2], -9999.0f);
+    EXPECT_EQ(grid.values[3], 0.0f);
+}
+
+TEST(AccumulationSelf, EmptyGridsAreLeftAlone) {
+    GridLayer empty;
+    GridLayer base = makeGrid(1, 1, 0, 0, 1, -9999, {1});
+    accumulateGrid(empty, base, 0.0);
+    accumulateGrid(base, empty, 0.0);
+    EXPECT_EQ(base.values[0], 1.0f);
+}
+
+}  // namespace

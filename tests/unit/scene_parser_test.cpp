@@ -1,0 +1,393 @@
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
+
+#include "app/scene_state.h"
+#include "scene/scene_parser.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Start {
+    double x = -1, y = -1, z = -1;
+};
+
+void writeRoads(const std::string& path) {
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    GDALDataset* ds = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    ASSERT_NE(ds, nullptr);
+    OGRLayer* layer = ds->CreateLayer("roads", nullptr, wkbLineString, nullptr);
+    for (const char* wkt : {"LINESTRING (1000 2000, 1010 2010)", "LINESTRING (990 2005, 995 2020, 1000 2030)"}) {
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRGeometry* geometry = nullptr;
+        OGRGeometryFactory::createFromWkt(wkt, nullptr, &geometry);
+        feature.SetGeometryDirectly(geometry);
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    GDALClose(ds);
+}
+
+RasterSpec demSpec(double cellSize) {
+    RasterSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.geoTransform = {1000, cellSize, 0, 2030, 0, -cellSize};
+    spec.rowsTopDown = {1, 2, 3, 4, 5, 6};
+    return spec;
+}
+
+// Every case runs in one folder of fixtures, made the working directory so
+// that scene files name them by relative paths, as users write them.
+class SceneFiles : public testing::Test {
+protected:
+    static inline std::unique_ptr<TempDir> dir;
+    static inline std::filesystem::path previousDirectory;
+
+    static void SetUpTestSuite() {
+        dir = std::make_unique<TempDir>();
+        previousDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(dir->path);
+        writeRaster("dem.tif", demSpec(10));
+        writeRaster("depth.tif", demSpec(10));
+        writeRaster("vx.tif", demSpec(10));
+        writeRaster("vy.tif", demSpec(10));
+        writeRaster("coarse.tif", demSpec(20));
+        writeTextFile("notes.tif", "no raster\n");
+        std::filesystem::create_directory("mesh");
+        writeTextFile("mesh/domain.1.node", "3 2 1 1\n1 0 0 5 1\n2 10 0 6 0\n3 0 10 7 1\n");
+        writeTextFile("mesh/domain.1.ele", "1 3 0\n1 1 2 3\n");
+        writeRoads("roads.shp");
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::current_path(previousDirectory);
+        dir.reset();
+    }
+
+    std::string output;
+    Start start;
+
+    void parse(const std::string& scene) {
+        resetSceneState();
+        writeTextFile("scene.txt", scene);
+        testing::internal::CaptureStdout();
+        parseSceneFile("scene.txt", start.x, start.y, start.z);
+        output = testing::internal::GetCapturedStdout();
+    }
+};
+
+bool nothingCreated() {
+    return gridLayers.empty() && meshLayers.empty() && vectorLayers.empty() && vectorFieldLayers.empty() &&
+           tifDirSources.empty() && outDirs.empty();
+}
+
+void expectColor(const Color& color, float red, float green, float blue) {
+    EXPECT_EQ(color[0], red);
+    EXPECT_EQ(color[1], green);
+    EXPECT_EQ(color[2], blue);
+}
+
+struct SceneCase {
+    const char* name;
+    const char* scene;
+    const char* output;
+    std::function<void(const Start&)> check;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.name; }
+
+class SceneLines : public SceneFiles, public testing::WithParamInterface<SceneCase> {};
+
+TEST_P(SceneLines, LayersSettingsAndConsole) {
+    const SceneCase& c = GetParam();
+    parse(c.scene);
+    EXPECT_EQ(output, c.output);
+    c.check(start);
+}
+
+const float brown[3] = {200 / 255.0f, 180 / 255.0f, 150 / 255.0f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneLines,
+    testing::Values(
+        SceneCase{"KeywordsAreExact", "Grid dem.tif 1 2 3\ngrids dem.tif 1 2 3\ntif_dirs d 1 2 3\nPOS 1 2 3\n", "",
+                  [](const Start& s) {
+                      EXPECT_TRUE(nothingCreated());
+                      EXPECT_EQ(s.x, -1);
+                  }},
+        SceneCase{"LeadingBlankHidesTheKeyword", " grid dem.tif 1 2 3\n\tgrid dem.tif 1 2 3\n", "",
+                  [](const Start&) { EXPECT_TRUE(nothingCreated()); }},
+        // The empty word is the path; 'dem.tif', '1', '2' are the colour.
+        SceneCase{"TwoBlanksShiftTheArguments", "grid  dem.tif 1 2 3\n", "file  does not exist\n",
+                  [](const Start&) { EXPECT_TRUE(gridLayers.empty()); }},
+        SceneCase{"PosNeedsThreeNumbers", "pos 10 20 30 40\npos 1 2\n", "",
+                  [](const Start& s) {
+                      EXPECT_EQ(s.x, 10);
+                      EXPECT_EQ(s.y, 20);
+                      EXPECT_EQ(s.z, 30);
+                  }},
+        SceneCase{"PosShortLineChangesNothing", "pos 10 20\n", "",
+                  [](const Start& s) {
+                      EXPECT_EQ(s.x, -1);
+                      EXPECT_EQ(s.y, -1);
+                      EXPECT_EQ(s.z, -1);
+                  }},
+        SceneCase{"AnglesReducedKeepingSign", "angles 370 -370\n", "",
+                  [](const Start&) {
+                      EXPECT_EQ(heading, 10);
+                      EXPECT_EQ(pitch, -10);
+                  }},
+        SceneCase{"TileSizeTruncated", "tilesize 0.9\n", "", [](const Start&) { EXPECT_EQ(tileSize, 0); }},
+        SceneCase{"LastSettingWins", "tilesize 100\nangles 5 6\ntilesize 250.9\nangles 20 -30\nout_dir a\nout_dir b\n",
+                  "",
+                  [](const Start&) {
+                      EXPECT_EQ(tileSize, 250);
+                      EXPECT_EQ(heading, 20);
+                      EXPECT_EQ(pitch, -30);
+                      EXPECT_EQ(outDirs, (std::vector<std::string>{"a", "b"}));
+                  }},
+        SceneCase{"OutDirAlone", "out_dir\n", "", [](const Start&) { EXPECT_TRUE(nothingCreated()); }},
+        SceneCase{"GridColourAndAdd", "grid dem.tif 255 128 0 add\ngrid dem.tif 255 128 0 Add\ngrid dem.tif 255 128\n",
+                  "dem.tif\ndem.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(gridLayers.size(), 2u);
+                      const GridLayer& g = gridLayers[0];
+                      expectColor(g.color, 1.0f, static_cast<float>(128 / 255.0), 0.0f);
+                      EXPECT_TRUE(g.add);
+                      EXPECT_FALSE(gridLayers[1].add);
+                      EXPECT_EQ(g.path, "dem.tif");
+                      EXPECT_EQ(g.name, "dem.tif");
+                      EXPECT_EQ(g.width, 3);
+                      EXPECT_EQ(g.height, 2);
+                      EXPECT_EQ(g.cellSize, 10);
+                      EXPECT_EQ(g.xll, 1005);
+                      EXPECT_EQ(g.yll, 2015);
+                      EXPECT_EQ(g.noData, -1e10);
+                      ASSERT_NE(g.values, nullptr);
+                      EXPECT_EQ(g.values[0], 4.0f);  // first cell of the southern row
+                      EXPECT_EQ(gridLayers[1].values.get() != g.values.get(), true);
+                  }},
+        SceneCase{"GridFileMissing", "grid missing.tif 1 2 3\ngrid dem.tif 1 2 3\n",
+                  "file missing.tif does not exist\ndem.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(gridLayers.size(), 1u);
+                      EXPECT_EQ(gridLayers[0].path, "dem.tif");
+                  }},
+        SceneCase{"GridNotARasterStaysEmpty", "grid notes.tif 1 2 3\n",
+                  "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!",
+                  [](const Start&) {
+                      ASSERT_EQ(gridLayers.size(), 1u);
+                      EXPECT_EQ(gridLayers[0].width, 0);
+                      EXPECT_EQ(gridLayers[0].height, 0);
+                      EXPECT_EQ(gridLayers[0].values, nullptr);
+                  }},
+        SceneCase{"TifDirCarriesAddAndThreshold", "tif_dir depths 0 80 255 add 0.05\ntif_dir more 255 0 0\n", "",
+                  [](const Start&) {
+                      ASSERT_EQ(tifDirSources.size(), 2u);
+                      EXPECT_TRUE(tifDirSources[0].add);
+                      EXPECT_EQ(tifDirSources[0].threshold, 0.05);
+                      EXPECT_EQ(tifDirSources[0].folder, "depths");
+                      expectColor(tifDirSources[0].color, 0, static_cast<float>(80 / 255.0), 1);
+                      EXPECT_TRUE(tifDirSources[1].add);
+                      EXPECT_EQ(tifDirSources[1].threshold, 0.05);
+                      EXPECT_EQ(tifDirSources[1].folder, "more");
+                      expectColor(tifDirSources[1].color, 1, 0, 0);
+                  }},
+        SceneCase{"TifDirDefaultsAndWordFive", "tif_dir a 1 2 3\ntif_dir b 1 2 3 plus 0.5\ntif_dir c 1 2 3 add\n", "",
+                  [](const Start&) {
+                      ASSERT_EQ(tifDirSources.size(), 3u);
+                      EXPECT_FALSE(tifDirSources[0].add);
+                      EXPECT_EQ(tifDirSources[0].threshold, 0.01);
+                      EXPECT_FALSE(tifDirSources[1].add);
+                      EXPECT_EQ(tifDirSources[1].threshold, 0.5);
+                      EXPECT_TRUE(tifDirSources[2].add);
+                      EXPECT_EQ(tifDirSources[2].threshold, 0.5);
+                  }},
+        SceneCase{"VectorFieldIncompatible", "vector_field coarse.tif vx.tif vy.tif 10 255 255 0\n",
+                  "vx.tif\nvy.tif\ncoarse.tif\nincompatible grids in vectorfield!\n",
+                  [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+        SceneCase{"VectorFieldMissingFile", "vector_field dem.tif vx.tif missing.tif 10 1 2 3\n",
+                  "file missing file(s) for vector field\n",
+                  [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+        SceneCase{"VectorFieldOneUnreadable", "vector_field notes.tif vx.tif vy.tif 10 1 2 3\n",
+                  "vx.tif\nvy.tif\nnotes.tif\nfile notes.tif could not be opened by GDAL. Please check "
+                  "filepaths!incompatible grids in vectorfield!\n",
+                  [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+        // Nothing read compares equal to nothing read: the layer stays, empty.
+        SceneCase{"VectorFieldNoneReadable", "vector_field notes.tif notes.tif notes.tif 0 1 2 3\n",
+                  "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!"
+                  "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!"
+                  "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!",
+                  [](const Start&) {
+                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
+                      EXPECT_EQ(vectorFieldLayers[0].width, 0);
+                      EXPECT_EQ(vectorFieldLayers[0].sampleStep, 1u);
+                  }},
+        SceneCase{"MeshWithoutNodeFile", "mesh mesh/none 1 2 3\n", "",
+                  [](const Start&) { EXPECT_TRUE(meshLayers.empty()); }},
+        SceneCase{"VectorFileMissing", "vector none.shp 1 2 3\n", "",
+                  [](const Start&) { EXPECT_TRUE(vectorLayers.empty()); }},
+        SceneCase{"ExampleScene",
+                  "#scene of one simulation run\n"
+                  "tilesize 400\n"
+                  "pos 512.5 256 80\n"
+                  "angles 30 -20\n"
+                  "out_dir results\n"
+                  "grid dem.tif 200 180 150 #terrain\n"
+                  "grid depth.tif 0 80 255 add\n"
+                  "mesh mesh/domain.1 255 255 255\n"
+                  "vector roads.shp 255 0 0\n"
+                  "vector_field dem.tif vx.tif vy.tif 10 255 255 0\n"
+                  "tif_dir depths 0 80 255 add 0.05\n",
+                  "dem.tif\n"
+                  "depth.tif\n"
+                  "#####\n###\nloaded mesh mesh/domain.1: 3 points 0 lines 1 triangles\n"
+                  "roads\nreading 2 features.....done\n"
+                  "vx.tif\nvy.tif\ndem.tif\n",
+                  [](const Start& s) {
+                      EXPECT_EQ(tileSize, 400);
+                      EXPECT_EQ(s.x, 512.5);
+                      EXPECT_EQ(s.y, 256);
+                      EXPECT_EQ(s.z, 80);
+                      EXPECT_EQ(heading, 30);
+                      EXPECT_EQ(pitch, -20);
+                      EXPECT_EQ(outDirs, (std::vector<std::string>{"results"}));
+
+                      ASSERT_EQ(gridLayers.size(), 2u);
+                      expectColor(gridLayers[0].color, brown[0], brown[1], brown[2]);
+                      EXPECT_FALSE(gridLayers[0].add);
+                      EXPECT_EQ(gridLayers[1].path, "depth.tif");
+                      EXPECT_TRUE(gridLayers[1].add);
+
+                      ASSERT_EQ(meshLayers.size(), 1u);
+                      const MeshLayer& mesh = meshLayers[0];
+                      EXPECT_EQ(mesh.basePath, "mesh/domain.1");
+                      EXPECT_EQ(mesh.name, "domain.1");
+                      EXPECT_EQ(mesh.nodes.size(), 3u);
+                      EXPECT_EQ(mesh.triangles.size(), 1u);
+                      expectColor(mesh.color, 1, 1, 1);
+                      EXPECT_EQ(mesh.displayMode, 1);
+                      EXPECT_TRUE(mesh.showWireframe);
+
+                      ASSERT_EQ(vectorLayers.size(), 1u);
+                      const VectorLayer& roads = vectorLayers[0];
+                      EXPECT_EQ(roads.name, "roads.shp");
+                      EXPECT_EQ(roads.lines.size(), 2u);
+                      EXPECT_EQ(roads.vertexCount, 5);
+                      EXPECT_TRUE(roads.showLines);
+                      EXPECT_EQ(roads.minX, 990);
+                      EXPECT_EQ(roads.minY, 2000);
+                      expectColor(roads.color, 1, 0, 0);
+
+                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
+                      const VectorFieldLayer& field = vectorFieldLayers[0];
+                      EXPECT_EQ(field.baseFile, "dem.tif");
+                      EXPECT_EQ(field.uFile, "vx.tif");
+                      EXPECT_EQ(field.vFile, "vy.tif");
+                      EXPECT_EQ(field.sampleStep, 10u);
+                      EXPECT_EQ(field.width, 3);
+                      EXPECT_EQ(field.height, 2);
+                      EXPECT_EQ(field.cellSize, 10);
+                      EXPECT_EQ(field.xll, 1005);
+                      EXPECT_EQ(field.yll, 2015);
+                      EXPECT_EQ(field.noData, -1e10);
+                      ASSERT_TRUE(field.uValues && field.vValues && field.baseValues);
+                      EXPECT_EQ(field.baseValues[5], 3.0f);
+                      expectColor(field.color, 1, 1, 0);
+
+                      ASSERT_EQ(tifDirSources.size(), 1u);
+                      EXPECT_EQ(tifDirSources[0].folder, "depths");
+                      EXPECT_TRUE(tifDirSources[0].add);
+                      EXPECT_EQ(tifDirSources[0].threshold, 0.05);
+                  }}),
+    [](const testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+
+TEST_F(SceneFiles, MissingSceneFileCreatesNothing) {
+    resetSceneState();
+    Start s;
+    testing::internal::CaptureStdout();
+    parseSceneFile("nothere.txt", s.x, s.y, s.z);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR parsing: file 'nothere.txt' was not found\n");
+    EXPECT_TRUE(nothingCreated());
+}
+
+// A plain test: the child's exit() runs static destructors, which would
+// remove the shared fixture folder.
+TEST(SceneParserDeathTest, VectorThatIsNoVectorDataEndsTheRun) {
+    TempDir dir;
+    writeTextFile(dir.file("bad.shp"), "no shapefile\n");
+    writeTextFile(dir.file("stop.txt"), "vector " + dir.file("bad.shp") + " 1 2 3\ngrid dem.tif 1 2 3\n");
+    const std::string console = dir.file("console.txt");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(console.c_str(), "w", stdout)) std::abort();
+            Start s;
+            parseSceneFile(dir.file("stop.txt"), s.x, s.y, s.z);
+        },
+        testing::ExitedWithCode(1), "");
+    std::ifstream in(console);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Open failed.\n");
+}
+
+TEST(SceneWords, Numbers) {
+    EXPECT_EQ(numberOf("12m"), 12);
+    EXPECT_EQ(numberOf("-2.5e2"), -250);
+    EXPECT_EQ(numberOf("+.5"), 0.5);
+    EXPECT_EQ(numberOf("abc"), 0);
+    EXPECT_EQ(numberOf(""), 0);
+    EXPECT_EQ(numberOf("0x1p3"), 0);  // decimal only: reads the leading 0
+    EXPECT_EQ(numberOf("inf"), HUGE_VAL);
+    EXPECT_EQ(numberOf("-Infinity"), -HUGE_VAL);
+    EXPECT_EQ(numberOf("1e999"), HUGE_VAL);
+    EXPECT_TRUE(std::isnan(numberOf("nan")));
+}
+
+TEST(SceneWords, SampleSteps) {
+    EXPECT_EQ(sampleStepOf("10"), 10u);
+    EXPECT_EQ(sampleStepOf("7.9"), 7u);
+    EXPECT_EQ(sampleStepOf("+3"), 3u);
+    EXPECT_EQ(sampleStepOf("0"), 1u);
+    EXPECT_EQ(sampleStepOf("-4"), 1u);
+    EXPECT_EQ(sampleStepOf("x"), 1u);
+    EXPECT_EQ(sampleStepOf("99999999999999999999"), UINT32_MAX);
+}
+
+TEST(SceneWords, ColourComponents) {
+    EXPECT_EQ(colorComponent("0"), 0.0f);
+    EXPECT_EQ(colorComponent("255"), 1.0f);
+    EXPECT_EQ(colorComponent("300"), 1.0f);
+    EXPECT_EQ(colorComponent("-5"), 0.0f);
+    EXPECT_EQ(colorComponent("128"), static_cast<float>(128 / 255.0));
+    EXPECT_EQ(colorComponent("nan"), 1.0f);
+    EXPECT_EQ(colorComponent("red"), 0.0f);
+}
+
+TEST(SceneWords, AnglesAndWindowSizes) {
+    EXPECT_EQ(angleOf("450"), 90);
+    EXPECT_EQ(angleOf("-30"), -30);
+    EXPECT_EQ(angleOf("-400"), -40);
+    EXPECT_EQ(angleOf("360"), 0);
+    EXPECT_TRUE(std::isnan(angleOf("inf")));
+    EXPECT_TRUE(std::isnan(angleOf("nan")));
+    EXPECT_EQ(windowSizeOf("250.9"), 250);
+    EXPECT_EQ(windowSizeOf("-250.9"), -250);
+    EXPECT_EQ(windowSizeOf("nan"), 0);
+    EXPECT_EQ(windowSizeOf("1e300"), INT32_MAX);
+    EXPECT_EQ(windowSizeOf("-inf"), INT32_MIN);
+}
+
+}  // namespace
