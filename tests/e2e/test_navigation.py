@@ -50,6 +50,21 @@ class NavigationTest(ViewerTest):
         self.assertPosition(viewer.position()[:3], (1100.5, 2100.5, 100))
         self.assertEqual(viewer.quit(), 0)
 
+    def test_right_drag_turns_the_view_and_left_right_drag_does_not(self):
+        viewer = self.start_scene("grid g.tif 255 0 0\npos 1010 2010 50\n")
+        viewer.xdotool("mousemove", "--sync", "500", "500")
+        viewer.xdotool("mousedown", "3")
+        viewer.xdotool("mousemove", "--sync", "600", "550")
+        viewer.xdotool("mouseup", "3")
+        self.assertPosition(viewer.position(), (1010, 2010, 50, 20, 10))
+        viewer.xdotool("mousedown", "1")
+        viewer.xdotool("mousedown", "3")
+        viewer.xdotool("mousemove", "--sync", "300", "300")
+        viewer.xdotool("mouseup", "3")
+        viewer.xdotool("mouseup", "1")
+        self.assertPosition(viewer.position(), (1010, 2010, 50, 20, 10))
+        self.assertEqual(viewer.quit(), 0)
+
     def test_unlisted_keys_change_nothing(self):
         viewer = self.start_scene("grid g.tif 255 0 0\npos 1010 2010 50\n")
         viewer.key("Q", "A", "x", "F1")
