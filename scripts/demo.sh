@@ -54,7 +54,8 @@ if [[ ${1:-} == --drive ]]; then
 fi
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$build"
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vemo-viewer
 
 if [[ -f $data/scene.txt ]]; then
   echo "demo data present in $data"

@@ -9,7 +9,8 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "$root/build" -DVEMO_BENCH=OFF
 (cd "$root/build" && ctest --output-on-failure -j2 --timeout 600)
 
-bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_BENCH=OFF
+# Unoptimised: compiles faster, and the sanitizers see every access.
+bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-sanitize" &&
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j2 -L unit --timeout 600)
