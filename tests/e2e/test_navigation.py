@@ -52,7 +52,7 @@ class NavigationTest(ViewerTest):
 
     def test_right_drag_turns_the_view_and_left_right_drag_does_not(self):
         viewer = self.start_scene("grid g.tif 255 0 0\npos 1010 2010 50\n")
-        viewer.xdotool("mousemove", "--sync", "500", "500")
+        # wait_window left the pointer at (500, 500).
         viewer.xdotool("mousedown", "3")
         viewer.xdotool("mousemove", "--sync", "600", "550")
         viewer.xdotool("mouseup", "3")
