@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 // Truncation towards zero that stays defined for NaN and out-of-range values.
 static int32_t truncatedInt(double value) {
@@ -105,19 +106,26 @@ static int32_t headerCount(const std::string& fileName, int64_t lineNumber, cons
     return truncatedInt(numbers[0]);
 }
 
-// One edge list per declared node. Each line takes at least two bytes, so a
-// count beyond that is no node count, and is not allowed to claim memory.
+// One edge list per declared node. A node line holds at least five numbers
+// and their separators, ten bytes, so a large count beyond file size / 10 is no
+// node count and may not claim memory; small counts cost nothing and stay.
 static void createNodeEdges(MeshLayer& mesh, const std::string& fileName, int32_t declared) {
     std::error_code error;
     uintmax_t bytes = std::filesystem::file_size(fileName, error);
-    uintmax_t limit = error ? 0 : bytes / 2 + 1;
+    uintmax_t limit = std::max<uintmax_t>(error ? 0 : bytes / 10 + 1, 65536);
     uintmax_t lists = static_cast<uintmax_t>(std::max(declared, 0));
     if (lists > limit) {
         std::printf("mesh file %s: %d nodes declared, more than the file can hold\n", fileName.c_str(),
                     declared);
         lists = limit;
     }
-    mesh.nodeEdges.assign(lists, {});
+    try {
+        mesh.nodeEdges.assign(lists, {});
+    } catch (const std::bad_alloc&) {
+        // Without the lists every edge end counts as undeclared and is skipped.
+        mesh.nodeEdges.clear();
+        std::printf("mesh file %s: no memory for %d node edge lists\n", fileName.c_str(), declared);
+    }
 }
 
 void readNodeFile(MeshLayer& mesh) {

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "mesh file BASE.node line 1: too few numbers, skipped\n"
                   "mesh file BASE.node line 2: too few numbers, skipped\n"},
         // A count far beyond what the file can hold claims no memory.
-        CountCase{"ImpossibleCount", "1e12 2 1 0\n1 0 0 0 0\n2 0 0 0 0", 2, 16,
+        CountCase{"ImpossibleCount", "1e12 2 1 0\n1 0 0 0 0\n2 0 0 0 0", 2, 65536,
                   "mesh file BASE.node: 2147483647 nodes declared, more than the file can hold\n"}),
     [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 

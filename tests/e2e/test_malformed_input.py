@@ -1,0 +1,182 @@
+"""Bad input to the whole program: NaN and infinite settings, output folders
+that cannot be written, a GeoTIFF folder holding things that are no GeoTIFFs.
+The program must keep running, report what the table in
+tests/malformed/README.md says, and end with status 0 on Esc."""
+
+import math
+import os
+import re
+import unittest
+
+from fixtures import read_png, write_raster
+from harness import ViewerTest
+
+X0, Y0 = 500000, 4000000
+CAMERA = re.compile(r"\((\S+)/(\S+)/(\S+)\), heading (\S+), pitch (\S+) \n")
+
+
+def level(path, value=1.0, size=20):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return write_raster(path, [[value] * size] * size, x0=X0, ytop=Y0 + size, nodata=-9999)
+
+
+class MalformedInputTest(ViewerTest):
+    def camera(self, viewer):
+        """Presses space; the printed camera as floats (nan and inf included)."""
+        start = len(viewer.text())
+        viewer.key("space")
+        match = viewer.wait_for(CAMERA.pattern, start=start)
+        return tuple(float(v) for v in match.groups())
+
+    def drive(self, viewer):
+        """Flies, turns, cycles modes and drags: every input path once."""
+        viewer.key("Up", "Left", "q", "a", "plus", "o", "o", "o", "o", "i", "k", "u")
+        viewer.xdotool("mousedown", "3")  # the pointer stands at (500, 500) since wait_window
+        viewer.xdotool("mousemove", "--sync", "540", "470")
+        viewer.xdotool("mouseup", "3")
+
+    def test_nan_and_infinite_settings_keep_the_viewer_running(self):
+        # (scene lines, camera after start-up as printed: x, y, z, heading,
+        # pitch, and whether to take a screenshot too)
+        nan = math.nan
+        cases = [
+            ("pos nan nan nan", (nan, nan, nan, 0, 0), True),
+            ("pos inf -inf 0", (math.inf, -math.inf, -1, 0, 0), False),  # empty window: height -1
+            ("pos 1e308 -1e308 1e308", (1e308, -1e308, 1e308, 0, 0), False),
+            ("pos %d %d 0\nangles nan inf" % (X0 + 10, Y0 + 10), (X0 + 10, Y0 + 10, 1, nan, nan), True),
+            ("pos %d %d 0\ntilesize inf" % (X0 + 10, Y0 + 10), (X0 + 10, Y0 + 10, 1, 0, 0), True),
+            ("pos %d %d 0\ntilesize -5" % (X0 + 10, Y0 + 10), (X0 + 10, Y0 + 10, -1, 0, 0), False),
+            ("pos %d %d 0\ntilesize nan" % (X0 + 10, Y0 + 10), (X0 + 10, Y0 + 10, -1, 0, 0), False),
+        ]
+        level(self.path("g.tif"))
+        os.mkdir(self.path("out"))
+        for lines, expected, screenshot in cases:
+            with self.subTest(scene=lines):
+                viewer = self.start_scene("out_dir out\ngrid g.tif nan inf -inf\n" + lines + "\n")
+                try:
+                    got = self.camera(viewer)
+                    for value, want in zip(got, expected):
+                        if math.isnan(want):
+                            self.assertTrue(math.isnan(value), got)
+                        else:
+                            self.assertEqual(value, want, got)
+                    self.drive(viewer)
+                    if screenshot:
+                        before = set(os.listdir(self.path("out")))
+                        viewer.key("m")
+                        self.camera(viewer)  # handled after m: the image is complete
+                        written = sorted(set(os.listdir(self.path("out"))) - before)
+                        self.assertEqual(len(written), 1, written)
+                        self.assertEqual(read_png(self.path("out/" + written[0])).shape, (4000, 4000, 3))
+                    else:
+                        self.camera(viewer)
+                    self.assertEqual(viewer.quit(), 0)
+                finally:
+                    viewer.kill()
+
+    def unwritable(self, out_dir, expect_written=False):
+        """m and n into out_dir: the message per image, or the images."""
+        level(self.path("g.tif"))
+        level(self.path("series/a.tif"), 0.5)
+        viewer = self.start_scene("grid g.tif 255 0 0\ntif_dir series 0 0 255\nout_dir %s\n" % out_dir)
+        self.camera(viewer)
+        start = len(viewer.text())
+        viewer.key("m", "n")
+        self.camera(viewer)
+        log = viewer.text()[start:]
+        self.assertEqual(viewer.quit(), 0)
+        for name in ("screenshot_0.png", "shot_a.tif.png"):
+            path = out_dir + "/" + name
+            if expect_written:
+                self.assertTrue(os.path.isfile(self.path(path)), path)
+                self.assertNotIn("could not write image", log)
+            else:
+                self.assertIn("could not write image %s\n" % path, log)
+                self.assertFalse(os.path.exists(self.path(path)))
+
+    def test_out_dir_that_does_not_exist(self):
+        self.unwritable("missing")
+
+    def test_out_dir_under_a_regular_file(self):
+        # Not even root can make a folder or a file below a regular file.
+        self.write("plain", "a file, not a folder\n")
+        self.unwritable("plain/out")
+
+    def test_out_dir_without_write_permission(self):
+        # Root writes into a folder without write bits, so the outcome depends
+        # on who runs the test: a probe decides which one to expect.
+        os.makedirs(self.path("locked"))
+        os.chmod(self.path("locked"), 0o555)
+        try:
+            try:
+                with open(self.path("locked/probe"), "w"):
+                    pass
+                os.remove(self.path("locked/probe"))
+                writable = True
+            except OSError:
+                writable = False
+            self.unwritable("locked", expect_written=writable)
+        finally:
+            os.chmod(self.path("locked"), 0o755)
+
+    def test_tif_dir_with_a_folder_an_empty_file_and_a_text_file(self):
+        level(self.path("g.tif"))
+        level(self.path("series/a.tif"), 0.5)
+        os.makedirs(self.path("series/x.tif"))
+        self.write("series/e.tif", "")
+        self.write("series/t.tif", "no raster\n")
+        os.mkdir(self.path("out"))
+        viewer = self.start_scene("grid g.tif 255 0 0\ntif_dir series 0 0 255 add\nout_dir out\n")
+        self.camera(viewer)
+        start = len(viewer.text())
+        viewer.key("n")
+        self.camera(viewer)
+        log = viewer.text()[start:]
+        # Every file whose name ends in tif gets its shot, an empty one if
+        # GDAL cannot read it; the folder named x.tif is no file.
+        self.assertEqual(sorted(os.listdir(self.path("out"))),
+                         ["shot_a.tif.png", "shot_e.tif.png", "shot_t.tif.png"])
+        for bad in ("e.tif", "t.tif"):
+            self.assertIn("%s\nseries/%s\nfile series/%s could not be opened by GDAL. Please check filepaths!"
+                          % (bad, bad, bad), log)
+        self.assertNotIn("x.tif", log)
+        for name in os.listdir(self.path("out")):
+            self.assertEqual(read_png(self.path("out/" + name)).shape, (1000, 1000, 3))
+        # The scene goes on with the last file's grid.
+        viewer.key("o", "Up", "m")
+        self.camera(viewer)
+        self.assertEqual(viewer.quit(), 0)
+
+    def test_tif_dir_that_is_missing_or_a_file_does_nothing(self):
+        level(self.path("g.tif"))
+        self.write("plain.tif", "a file\n")
+        os.mkdir(self.path("out"))
+        for folder in ("missing", "plain.tif"):
+            with self.subTest(folder=folder):
+                viewer = self.start_scene("grid g.tif 1 2 3\ntif_dir %s 1 2 3\nout_dir out\n" % folder)
+                try:
+                    self.camera(viewer)
+                    start = len(viewer.text())
+                    viewer.key("n")
+                    self.camera(viewer)
+                    self.assertEqual(CAMERA.sub("", viewer.text()[start:]), "")
+                    self.assertEqual(os.listdir(self.path("out")), [])
+                    self.assertEqual(viewer.quit(), 0)
+                finally:
+                    viewer.kill()
+
+    def test_batch_without_a_grid_layer_is_refused(self):
+        level(self.path("series/a.tif"))
+        os.mkdir(self.path("out"))
+        viewer = self.start_scene("tif_dir series 1 2 3\nout_dir out\n")
+        self.camera(viewer)
+        start = len(viewer.text())
+        viewer.key("n")
+        self.camera(viewer)
+        self.assertEqual(CAMERA.sub("", viewer.text()[start:]), "batch shots need a grid layer in the scene\n")
+        self.assertEqual(os.listdir(self.path("out")), [])
+        self.assertEqual(viewer.quit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
