@@ -71,17 +71,6 @@ TEST_P(MalformedScene, ParsedAsDefined) {
     resetSceneState();
 }
 
-bool noLayers() {
-    return gridLayers.empty() && meshLayers.empty() && vectorLayers.empty() && vectorFieldLayers.empty() &&
-           tifDirSources.empty() && outDirs.empty();
-}
-
-void expectColor(const Color& color, float red, float green, float blue) {
-    EXPECT_EQ(color[0], red);
-    EXPECT_EQ(color[1], green);
-    EXPECT_EQ(color[2], blue);
-}
-
 const std::string kFieldRead = "dem.tif\ndem.tif\ndem.tif\n";
 const char kNulScene[] = "grid\0 dem.tif 1 2 3\ntilesize 8\0 9\n";
 
@@ -96,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "vector notes.txt 1 2\ntif_dir d 1 2\n",
                   "",
                   [](const Start& s) {
-                      EXPECT_TRUE(noLayers());
+                      EXPECT_TRUE(nothingCreated());
                       EXPECT_EQ(heading, 0);
                       EXPECT_EQ(tileSize, 1000);
                       EXPECT_EQ(s.x, -1);

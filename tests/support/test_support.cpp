@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include <gdal_priv.h>
+#include <gtest/gtest.h>
+
+#include "app/scene_state.h"
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vemo-test-XXXXXX").string();
@@ -59,4 +62,15 @@ GridLayer makeGrid(int width, int height, double xll, double yll, double cellSiz
     grid.values = FloatArray(new float[n > 0 ? n : 1]());
     for (size_t k = 0; k < n && k < valuesSouthFirst.size(); ++k) grid.values[k] = valuesSouthFirst[k];
     return grid;
+}
+
+bool nothingCreated() {
+    return gridLayers.empty() && meshLayers.empty() && vectorLayers.empty() && vectorFieldLayers.empty() &&
+           tifDirSources.empty() && outDirs.empty();
+}
+
+void expectColor(const Color& color, float red, float green, float blue) {
+    EXPECT_EQ(color[0], red);
+    EXPECT_EQ(color[1], green);
+    EXPECT_EQ(color[2], blue);
 }

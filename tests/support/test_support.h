@@ -37,6 +37,11 @@ void writeRaster(const std::string& path, const RasterSpec& spec);
 
 void writeTextFile(const std::string& path, const std::string& text);
 
+// True when the scene lists hold no layer, folder source or output folder.
+bool nothingCreated();
+
+void expectColor(const Color& color, float red, float green, float blue);
+
 // A grid record with the given raster fields and its own value array.
 GridLayer makeGrid(int width, int height, double xll, double yll, double cellSize, double noData,
                    const std::vector<float>& valuesSouthFirst);

@@ -88,17 +88,6 @@ protected:
     }
 };
 
-bool nothingCreated() {
-    return gridLayers.empty() && meshLayers.empty() && vectorLayers.empty() && vectorFieldLayers.empty() &&
-           tifDirSources.empty() && outDirs.empty();
-}
-
-void expectColor(const Color& color, float red, float green, float blue) {
-    EXPECT_EQ(color[0], red);
-    EXPECT_EQ(color[1], green);
-    EXPECT_EQ(color[2], blue);
-}
-
 struct SceneCase {
     const char* name;
     const char* scene;
