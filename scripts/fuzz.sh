@@ -36,7 +36,12 @@ for target in "${targets[@]}"; do
   log=$build/fuzz-$target.log
   echo "fuzzing $target for $seconds s (log: $log)"
   status=0
-  "$build/fuzz_$target" "${options[@]}" "$corpus" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  # The targets write their files below TMPDIR: memory-backed, and removed here
+  # even when libFuzzer leaves without running exit handlers.
+  scratch=$(mktemp -d "$( [[ -w /dev/shm ]] && echo /dev/shm || echo /tmp)/vemo-fuzz-run-XXXXXX")
+  TMPDIR=$scratch "$build/fuzz_$target" "${options[@]}" "$corpus" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1 ||
+    status=$?
+  rm -rf "$scratch"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   found=$(find "$artifacts" -type f | wc -l)

@@ -25,14 +25,16 @@
         }                                                                          \
     } while (0)
 
-// One folder per process, made on first use and removed at exit.
+// One folder per process, made on first use and removed at exit (libFuzzer
+// may leave through _Exit, so scripts/fuzz.sh also gives each run a TMPDIR of
+// its own and removes that).
 inline const std::string& scratchFolder() {
     static std::string made;
     static const std::string folder = [] {
-        // Memory-backed when there is such a folder: rewriting a file on ext4
+        // Memory-backed unless TMPDIR says otherwise: rewriting a file on ext4
         // by truncation starts a disk write on every close.
         const char* tmp = std::getenv("TMPDIR");
-        std::string parent = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : tmp && *tmp ? tmp : "/tmp";
+        std::string parent = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         std::string pattern = parent + "/vemo-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) {
             std::perror("mkdtemp");

@@ -225,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Child side: caps the address space 128 MB above the current use, loads the
 // mesh and exits 0 when that worked.
 [[noreturn]] void loadUnderCap(const std::string& base) {
@@ -242,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     loadMesh(mesh);
     std::exit(mesh.nodes.size() == 1 ? 0 : 5);
 }
+#endif
 
 // A node header declaring 2^31 - 1 nodes over a file of one node and 16 MB
 // of blanks: reading it must not claim memory far beyond the file. Run in a
