@@ -1,1 +1,0 @@
-// Gives every module library at least one source file while it is being built up.
