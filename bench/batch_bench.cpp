@@ -89,26 +89,6 @@ void drawFrame() {
     capturing = false;
 }
 
-// The last grid replaced by a fresh record for the next file, as the batch does.
-GridLayer& replaceLastGrid(const TifDirSource& source, const std::string& listed) {
-    GridLayer& old = gridLayers.back();
-    old.values.reset();
-    for (GLName* name : {&old.vertexBuffer, &old.colorBuffer, &old.normalBuffer,
-                         &old.rowLineIndexBuffer, &old.columnLineIndexBuffer,
-                         &old.triangleIndexBuffer, &old.quadIndexBuffer})
-        deleteBuffer(*name);
-    GridLayer grid;
-    grid.path = source.folder + "/" + listed;
-    grid.color = source.color;
-    grid.showPoints = old.showPoints;
-    grid.showRowLines = old.showRowLines;
-    grid.showColumnLines = old.showColumnLines;
-    grid.showTriangles = old.showTriangles;
-    grid.showQuads = old.showQuads;
-    gridLayers.back() = grid;
-    return gridLayers.back();
-}
-
 void runStages(const TifDirSource& source, const std::string& outDir, int rounds) {
     const std::vector<TifName> folder = keptTifNames(listFiles(source.folder));
     std::vector<TifName> files;

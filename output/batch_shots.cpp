@@ -51,6 +51,22 @@ static void releaseGrid(GridLayer& grid) {
     deleteBuffer(grid.quadIndexBuffer);
 }
 
+GridLayer& replaceLastGrid(const TifDirSource& source, const std::string& listedName) {
+    GridLayer& replaced = gridLayers.back();
+    releaseGrid(replaced);
+    GridLayer grid;
+    grid.path = source.folder + "/" + listedName;
+    grid.color = source.color;
+    grid.showPoints = replaced.showPoints;
+    grid.showRowLines = replaced.showRowLines;
+    grid.showColumnLines = replaced.showColumnLines;
+    grid.showTriangles = replaced.showTriangles;
+    grid.showQuads = replaced.showQuads;
+    removeLast(gridLayers);
+    gridLayers.push_back(grid);
+    return gridLayers.back();
+}
+
 void renderTifDir(TifDirSource source, std::string outDir) {
     if (gridLayers.empty()) {
         std::printf("batch shots need a grid layer in the scene\n");
@@ -61,20 +77,7 @@ void renderTifDir(TifDirSource source, std::string outDir) {
         std::printf("%s\n", file.kept.c_str());
         std::fflush(stdout);
 
-        GridLayer& replaced = gridLayers.back();
-        releaseGrid(replaced);
-        GridLayer grid;
-        grid.path = source.folder + "/" + file.listed;
-        grid.color = source.color;
-        grid.showPoints = replaced.showPoints;
-        grid.showRowLines = replaced.showRowLines;
-        grid.showColumnLines = replaced.showColumnLines;
-        grid.showTriangles = replaced.showTriangles;
-        grid.showQuads = replaced.showQuads;
-        removeLast(gridLayers);
-        gridLayers.push_back(grid);
-        GridLayer& shot = gridLayers.back();
-
+        GridLayer& shot = replaceLastGrid(source, file.listed);
         readGridRaster(shot.path, shot.values, shot.width, shot.height, shot.cellSize, shot.xll,
                        shot.yll, shot.noData);
         if (source.add && baseGridIndex != -1)

@@ -18,6 +18,10 @@ struct TifName {
 // The names whose lower-case form ends in "tif", in order.
 std::vector<TifName> keptTifNames(const std::vector<std::string>& names);
 
+// Frees the last grid's values and GL buffers and puts a fresh grid for the
+// folder's file in its place, keeping its display switches. Needs a grid.
+GridLayer& replaceLastGrid(const TifDirSource& source, const std::string& listedName);
+
 // Renders each GeoTIFF of the source's folder from the current view and
 // writes "<outDir>/shot_<name>.png" per file.
 void renderTifDir(TifDirSource source, std::string outDir);

@@ -61,18 +61,18 @@ int runViewer(int argc, char** argv) {
     computeSceneOrigin();
     bool positionGiven = placeCamera(startX, startY);
 
+    // The geometry window: tileSize cells of the first grid, centred on the camera.
+    const double side = tileSize * baseCellSize;
+    const double x0 = (cameraX + sceneOriginX) - tileSize * 0.5 * baseCellSize;
+    const double y0 = (cameraY + sceneOriginY) - tileSize * 0.5 * baseCellSize;
+
     // 8. Grids: stacking, size line, geometry around the camera.
     for (size_t i = 0; i < gridLayers.size(); ++i) {
         GridLayer& grid = gridLayers[i];
-        if (grid.add) {
-            GridLayer base = gridLayers[baseGridIndex];  // shares its values
-            accumulateGrid(grid, base, 0.0);
-        }
+        // The base may be this very grid; accumulateGrid allows that.
+        if (grid.add) accumulateGrid(grid, gridLayers[baseGridIndex], 0.0);
         std::printf("height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
                     grid.yll);
-        double side = tileSize * baseCellSize;
-        double x0 = (cameraX + sceneOriginX) - tileSize * 0.5 * baseCellSize;
-        double y0 = (cameraY + sceneOriginY) - tileSize * 0.5 * baseCellSize;
         float top = buildGridGeometry(grid, x0, y0, side, side, true, true, true);
         tileOriginX = x0;
         tileOriginY = y0;
@@ -84,12 +84,7 @@ int runViewer(int argc, char** argv) {
     for (MeshLayer& mesh : meshLayers) buildMeshGeometry(mesh);
 
     // 10. Vector fields, in the same window as the grids.
-    for (VectorFieldLayer& field : vectorFieldLayers) {
-        double side = tileSize * baseCellSize;
-        double x0 = (cameraX + sceneOriginX) - tileSize * 0.5 * baseCellSize;
-        double y0 = (cameraY + sceneOriginY) - tileSize * 0.5 * baseCellSize;
-        buildVectorFieldGeometry(field, x0, y0, side, side);
-    }
+    for (VectorFieldLayer& field : vectorFieldLayers) buildVectorFieldGeometry(field, x0, y0, side, side);
 
     // 11. Vector layers.
     for (VectorLayer& layer : vectorLayers) buildVectorGeometry(layer);
