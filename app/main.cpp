@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/startup/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
     // Progress marks and messages must reach a pipe as they happen.

@@ -19,15 +19,15 @@
 #include <GL/freeglut.h>
 #include <gdal_priv.h>
 
-#include "app/scene_state.h"
-#include "app/startup_steps.h"
+#include "model/context.h"
+#include "model/scene_setup.h"
 #include "bench/bench_support.h"
-#include "geometry/gl_buffers.h"
+#include "render/gl_buffers.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/mesh_geometry.h"
 #include "geometry/vector_field_geometry.h"
 #include "geometry/vector_geometry.h"
-#include "output/batch_shots.h"
+#include "app/batch_shots.h"
 #include "output/screenshot.h"
 #include "readers/grid_accumulation.h"
 #include "readers/raster_reader.h"

@@ -4,8 +4,6 @@
 // its output, so the result does not depend on the number of threads.
 #include "geometry/grid_geometry.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,8 +16,6 @@
 #include <unistd.h>
 #endif
 
-#include "app/scene_state.h"
-#include "geometry/gl_buffers.h"
 
 namespace {
 
@@ -439,36 +435,4 @@ GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, d
     g.centreX = x0 + extentX * 0.5;
     g.centreY = y0 + extentY * 0.5;
     return g;
-}
-
-float buildGridGeometry(GridLayer& layer, double x0, double y0, double extentX, double extentY,
-                        bool buildLines, bool buildTriangles, bool buildQuads) {
-    GridGeometry g = computeGridGeometry(layer, x0, y0, extentX, extentY, buildLines,
-                                         buildTriangles, buildQuads, sceneOriginX, sceneOriginY);
-    if (g.empty || g.failed) return -1.0f;
-
-    layer.vertexCount = g.vertexCount;
-    layer.triangleIndexCount = static_cast<int32_t>(g.triangleIndices.size());
-    layer.quadIndexCount = static_cast<int32_t>(g.quadIndices.size());
-    const size_t vertexBytes = g.positions.size() * sizeof(float);
-    uploadBuffer(layer.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
-    uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
-    if (buildLines) {
-        layer.rowLineLengths = std::move(g.rowLineLengths);
-        layer.columnLineLengths = std::move(g.columnLineLengths);
-        uploadBuffer(layer.rowLineIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.rowLineIndices.data(),
-                     g.rowLineIndices.size() * sizeof(uint32_t));
-        uploadBuffer(layer.columnLineIndexBuffer, GL_ELEMENT_ARRAY_BUFFER,
-                     g.columnLineIndices.data(), g.columnLineIndices.size() * sizeof(uint32_t));
-    }
-    if (buildTriangles)
-        uploadBuffer(layer.triangleIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.triangleIndices.data(),
-                     g.triangleIndices.size() * sizeof(uint32_t));
-    if (buildQuads)
-        uploadBuffer(layer.quadIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.quadIndices.data(),
-                     g.quadIndices.size() * sizeof(uint32_t));
-    uploadBuffer(layer.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
-    tileCentreX = g.centreX;
-    tileCentreY = g.centreY;
-    return g.maxZ;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 struct GridGeometry {
     bool empty = true;        // the window holds no node: nothing may change
@@ -37,7 +37,3 @@ GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, d
                                  double extentY, bool buildLines, bool buildTriangles,
                                  bool buildQuads, double originX, double originY);
 
-// Computes and uploads; sets tileCentreX/Y for a non-empty window. Returns the
-// greatest z (never below 0), or -1 when the window holds no node.
-float buildGridGeometry(GridLayer& layer, double x0, double y0, double extentX, double extentY,
-                        bool buildLines, bool buildTriangles, bool buildQuads);

@@ -2,14 +2,10 @@
 // normal, so it is shaded flat.
 #include "geometry/mesh_geometry.h"
 
-#include <GL/glew.h>
-
 #include <cmath>
 #include <cstdio>
 #include <new>
 
-#include "app/scene_state.h"
-#include "geometry/gl_buffers.h"
 
 namespace {
 
@@ -103,16 +99,4 @@ MeshGeometry computeMeshGeometry(const MeshLayer& mesh, double originX, double o
     }
     g.triangleCount = static_cast<int32_t>(built);
     return g;
-}
-
-void buildMeshGeometry(MeshLayer& mesh) {
-    MeshGeometry g = computeMeshGeometry(mesh, sceneOriginX, sceneOriginY);
-    if (g.failed) return;
-    const size_t vertexBytes = g.positions.size() * sizeof(float);
-    uploadBuffer(mesh.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
-    uploadBuffer(mesh.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
-    uploadBuffer(mesh.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
-                 g.indices.size() * sizeof(uint32_t));
-    uploadBuffer(mesh.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
-    mesh.builtTriangleCount = g.triangleCount;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 struct MeshGeometry {
     bool failed = false;
@@ -19,4 +19,3 @@ struct MeshGeometry {
 // for triangles with invalid corners).
 MeshGeometry computeMeshGeometry(const MeshLayer& mesh, double originX, double originY);
 
-void buildMeshGeometry(MeshLayer& mesh);

@@ -2,14 +2,10 @@
 // (u, v), on the sampled cells of the window.
 #include "geometry/vector_field_geometry.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
-#include "app/scene_state.h"
-#include "geometry/gl_buffers.h"
 #include "geometry/grid_geometry.h"
 
 namespace {
@@ -79,16 +75,4 @@ VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, do
     }
     g.vertexCount = static_cast<int32_t>(g.positions.size() / 3);
     return g;
-}
-
-float buildVectorFieldGeometry(VectorFieldLayer& field, double x0, double y0, double extentX,
-                               double extentY) {
-    VectorFieldGeometry g = computeVectorFieldGeometry(field, x0, y0, extentX, extentY,
-                                                       sceneOriginX, sceneOriginY);
-    if (g.empty || g.failed) return -1.0f;
-    field.vertexCount = g.vertexCount;
-    const size_t bytes = g.positions.size() * sizeof(float);
-    uploadBuffer(field.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), bytes);
-    uploadBuffer(field.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), bytes);
-    return 0.0f;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 struct VectorFieldGeometry {
     bool empty = true;
@@ -18,6 +18,3 @@ VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, do
                                                double extentX, double extentY, double originX,
                                                double originY);
 
-// Returns -1 when the window holds no cell (nothing changes), else 0.
-float buildVectorFieldGeometry(VectorFieldLayer& field, double x0, double y0, double extentX,
-                               double extentY);

@@ -2,13 +2,9 @@
 // index run each, drawn as separate line strips.
 #include "geometry/vector_geometry.h"
 
-#include <GL/glew.h>
-
 #include <cstdio>
 #include <new>
 
-#include "app/scene_state.h"
-#include "geometry/gl_buffers.h"
 
 namespace {
 
@@ -60,24 +56,4 @@ VectorGeometry computeVectorGeometry(const VectorLayer& layer, double originX, d
         for (const Point3& p : layer.points) addVertex(p);
     g.vertexCount = static_cast<int32_t>(total);
     return g;
-}
-
-void buildVectorGeometry(VectorLayer& layer) {
-    VectorGeometry g = computeVectorGeometry(layer, sceneOriginX, sceneOriginY);
-    if (g.failed) return;
-    try {
-        layer.lineLengths.insert(layer.lineLengths.end(), g.lineLengths.begin(),
-                                 g.lineLengths.end());
-    } catch (const std::bad_alloc&) {
-        printf("error in malloc 1D int");
-        fflush(stdout);
-        return;
-    }
-    // The buffers hold exactly the vertices built; drawing reads vertexCount.
-    layer.vertexCount = g.vertexCount;
-    const size_t vertexBytes = g.positions.size() * sizeof(float);
-    uploadBuffer(layer.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
-    uploadBuffer(layer.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
-                 g.indices.size() * sizeof(uint32_t));
-    uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
 }

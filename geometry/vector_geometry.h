@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 struct VectorGeometry {
     bool failed = false;
@@ -17,4 +17,3 @@ struct VectorGeometry {
 
 VectorGeometry computeVectorGeometry(const VectorLayer& layer, double originX, double originY);
 
-void buildVectorGeometry(VectorLayer& layer);

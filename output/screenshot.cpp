@@ -6,7 +6,7 @@
 
 #include <GL/glew.h>
 
-#include "app/scene_state.h"
+#include "model/context.h"
 #include "render/frame.h"
 
 void placeTile(const uint8_t* tile, int tileWidth, int tileHeight, int a, int b, int factor,
@@ -66,11 +66,11 @@ static void releaseOffscreenTarget(OffscreenTarget& target) {
     target = OffscreenTarget{};
 }
 
-void captureScreenshot(std::string fileName, int factor) {
-    const int w = windowWidth;
-    const int h = windowHeight;
+void captureScreenshot(ViewerContext& ctx, const std::string& fileName, int factor) {
+    const int w = ctx.view.windowWidth;
+    const int h = ctx.view.windowHeight;
     if (factor < 1 || w <= 0 || h <= 0) return;
-    capturing = true;
+    ctx.view.capturing = true;
     const size_t planeSize = static_cast<size_t>(factor) * w * static_cast<size_t>(factor) * h;
     std::vector<uint8_t> tile, red, green, blue;
     try {
@@ -81,7 +81,7 @@ void captureScreenshot(std::string fileName, int factor) {
     } catch (const std::bad_alloc&) {
         std::printf("could not write image %s: out of memory\n", fileName.c_str());
         std::fflush(stdout);
-        capturing = false;
+        ctx.view.capturing = false;
         return;
     }
 
@@ -90,7 +90,7 @@ void captureScreenshot(std::string fileName, int factor) {
     for (int a = 0; a < factor; ++a) {
         for (int b = 0; b < factor; ++b) {
             glViewport(-a * w, -b * h, factor * w, factor * h);
-            display();
+            drawFrame(ctx, nullptr);
             glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
             placeTile(tile.data(), w, h, a, b, factor, red.data(), green.data(), blue.data());
         }
@@ -99,7 +99,6 @@ void captureScreenshot(std::string fileName, int factor) {
 
     writePngRgb(fileName, red.data(), green.data(), blue.data(), factor * w, factor * h);
 
-    capturing = false;
+    ctx.view.capturing = false;
     glViewport(0, 0, w, h);
-    display();
 }

@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "model/context.h"
+
 // Renders the view k x k times into enlarged, shifted viewports and writes the
-// assembled (k * windowWidth) x (k * windowHeight) image. Needs the GL context.
-void captureScreenshot(std::string fileName, int factor);
+// assembled (k * windowWidth) x (k * windowHeight) image. Needs the GL context;
+// restores the window's viewport but leaves the redraw of the window to the
+// caller.
+void captureScreenshot(ViewerContext& ctx, const std::string& fileName, int factor);
 
 // Copies one bottom-up RGB tile (a from the left, b from the bottom) of a
 // k x k tiled image into top-down colour planes of width k * tileWidth.

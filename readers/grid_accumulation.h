@@ -3,6 +3,6 @@
 // become the target's no-data. source may be the target itself.
 #pragma once
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 void accumulateGrid(GridLayer& target, const GridLayer& source, double threshold);

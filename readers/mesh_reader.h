@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 // Reads every file of the family that exists, then prints the summary line.
 void loadMesh(MeshLayer& mesh);

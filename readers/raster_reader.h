@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 // Sets array to n zeroed floats. On failure prints "error in malloc 1D float",
 // leaves array null and returns false.

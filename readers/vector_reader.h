@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 // Fills points, lines, vertexCount, hasPoints/hasLines, showPoints/showLines and
 // minX/minY. A data source that cannot be opened prints "Open failed." and

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
-#include "app/scene_state.h"
+#include "model/context.h"
 
 void computeLookVector(double headingDegrees, double pitchDegrees, float out[3]) {
     double hr = headingDegrees * 3.14159265359 / 180;
@@ -49,7 +48,7 @@ static void drawStrips(GLName indexBuffer, const std::vector<int32_t>& lengths) 
                         static_cast<GLsizei>(counts.size()));
 }
 
-static void drawLitElements(GLenum mode, GLName indexBuffer, GLName normalBuffer, GLsizei count) {
+static void drawLitElements(GLuint lightingProgram, GLenum mode, GLName indexBuffer, GLName normalBuffer, GLsizei count) {
     glUseProgram(lightingProgram);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     bindNormals(normalBuffer);
@@ -58,7 +57,7 @@ static void drawLitElements(GLenum mode, GLName indexBuffer, GLName normalBuffer
     glUseProgram(0);
 }
 
-static void drawDecorations() {
+static void drawDecorations(const ViewerContext& ctx, OverlayTextFn overlayText) {
     glBegin(GL_LINES);
     glColor3f(1, 0, 0);
     glVertex3f(0, 0, 0);
@@ -84,18 +83,14 @@ static void drawDecorations() {
     glLoadIdentity();
     glColor3f(1, 0, 0);
     glRasterPos2f(-1, -1);
-    std::string text;
-    if (activeLayerKind == kindGrid) text = gridLayers[activeLayerIndex].name;
-    if (activeLayerKind == kindMesh) text = meshLayers[activeLayerIndex].name;
-    if (activeLayerKind == kindVector) text = vectorLayers[activeLayerIndex].name;
-    for (unsigned char c : text) glutBitmapCharacter(GLUT_BITMAP_9_BY_15, c);
+    if (overlayText) overlayText(activeLayerName(ctx));
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
 
-static void drawGrid(const GridLayer& grid) {
+static void drawGrid(const GridLayer& grid, int dragging, GLuint lightingProgram) {
     bindArrays(grid.vertexBuffer, grid.colorBuffer);
     if (grid.showPoints || dragging == 1) {
         bindNormals(grid.normalBuffer);
@@ -104,10 +99,10 @@ static void drawGrid(const GridLayer& grid) {
     }
     if (dragging == 0) {
         if (grid.showTriangles)
-            drawLitElements(GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
+            drawLitElements(lightingProgram, GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
                             grid.triangleIndexCount);
         if (grid.showQuads)
-            drawLitElements(GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
+            drawLitElements(lightingProgram, GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
         if (grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
         if (grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);
     }
@@ -115,7 +110,7 @@ static void drawGrid(const GridLayer& grid) {
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
-static void drawVectorLayer(const VectorLayer& layer) {
+static void drawVectorLayer(const VectorLayer& layer, int dragging) {
     bindArrays(layer.vertexBuffer, layer.colorBuffer);
     if (layer.showPoints || dragging == 1) glDrawArrays(GL_POINTS, 0, layer.vertexCount);
     if (layer.showLines && dragging == 0) drawStrips(layer.indexBuffer, layer.lineLengths);
@@ -123,7 +118,7 @@ static void drawVectorLayer(const VectorLayer& layer) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-static void drawMesh(const MeshLayer& mesh) {
+static void drawMesh(const MeshLayer& mesh, int dragging, GLuint lightingProgram) {
     GLsizei corners = 3 * mesh.builtTriangleCount;
     bindArrays(mesh.vertexBuffer, mesh.colorBuffer);
     if (mesh.showPoints || dragging == 1) {
@@ -162,12 +157,23 @@ static void drawVectorField(const VectorFieldLayer& field) {
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
-void display() {
+std::string activeLayerName(const ViewerContext& ctx) {
+    const ViewState& view = ctx.view;
+    if (view.activeLayerKind == kindGrid) return ctx.layers.grids[view.activeLayerIndex].name;
+    if (view.activeLayerKind == kindMesh) return ctx.layers.meshes[view.activeLayerIndex].name;
+    if (view.activeLayerKind == kindVector) return ctx.layers.vectors[view.activeLayerIndex].name;
+    return std::string();
+}
+
+void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
+    const Camera& camera = ctx.camera;
+    const ViewState& view = ctx.view;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    computeLookVector(heading, pitch, lookVector);
+    float lookVector[3];
+    computeLookVector(camera.heading, camera.pitch, lookVector);
 
     // Set under the identity model-view matrix with w = 0: a directional light
     // fixed relative to the eye.
@@ -177,25 +183,29 @@ void display() {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    lightPosition[0] = static_cast<float>(cameraX);
-    lightPosition[1] = static_cast<float>(cameraY);
-    lightPosition[2] = static_cast<float>(cameraZ);
-    lightPosition[3] = 0;
+    const GLfloat lightPosition[4] = {static_cast<float>(camera.x), static_cast<float>(camera.y),
+                                      static_cast<float>(camera.z), 0};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
 
-    gluLookAt(cameraX, cameraY, cameraZ, cameraX + lookVector[0], cameraY + lookVector[1],
-              cameraZ + lookVector[2], 0, 0, 1);
+    gluLookAt(camera.x, camera.y, camera.z, camera.x + lookVector[0], camera.y + lookVector[1],
+              camera.z + lookVector[2], 0, 0, 1);
     glMatrixMode(GL_MODELVIEW);
 
-    if (!capturing) drawDecorations();
+    if (!view.capturing) drawDecorations(ctx, overlayText);
 
-    for (const GridLayer& grid : gridLayers) drawGrid(grid);
-    for (const VectorLayer& layer : vectorLayers) drawVectorLayer(layer);
-    for (const MeshLayer& mesh : meshLayers) drawMesh(mesh);
-    for (const VectorFieldLayer& field : vectorFieldLayers) drawVectorField(field);
+    const GLuint program = view.lightingProgram;
+    for (const GridLayer& grid : ctx.layers.grids) drawGrid(grid, view.dragging, program);
+    for (const VectorLayer& layer : ctx.layers.vectors) drawVectorLayer(layer, view.dragging);
+    for (const MeshLayer& mesh : ctx.layers.meshes) drawMesh(mesh, view.dragging, program);
+    for (const VectorFieldLayer& field : ctx.layers.vectorFields) drawVectorField(field);
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glutSwapBuffers();
+}
+
+void setProjection(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, static_cast<float>(width) / static_cast<float>(height), 0.1, 10000);
 }

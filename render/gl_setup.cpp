@@ -5,11 +5,8 @@
 #include <cstring>
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
-#include "app/scene_state.h"
 #include "render/frame.h"
-#include "render/input.h"
 
 // One directional light (light 0, direction in eye space) on the fixed-function
 // material. The global ambient term is brightened sevenfold so that faces
@@ -36,19 +33,9 @@ const char* const vertexShaderSource =
 
 const char* const fragmentShaderSource = "void main() \t{\tgl_FragColor = gl_Color; \t}";
 
-static GLuint vertexShader = 0;
-static GLuint fragmentShader = 0;
-
-void initGL() {
-    glewInit();
+void initGLState(int windowWidth, int windowHeight) {
     glShadeModel(GL_FLAT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glutDisplayFunc(display);
-    glutReshapeFunc(reshape);
-    glutKeyboardFunc(keyboard);
-    glutSpecialFunc(specialKey);
-    glutMotionFunc(mouseMotion);
-    glutMouseFunc(mouseButton);
     glClearColor(0, 0, 0, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -58,9 +45,7 @@ void initGL() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, static_cast<float>(windowWidth) / static_cast<float>(windowHeight), 0.1, 10000);
+    setProjection(windowWidth, windowHeight);
 }
 
 static void handSource(GLuint shader, const char* source) {
@@ -85,18 +70,19 @@ static void printInfoLog(GLuint object, LengthQuery queryLength, LogQuery queryL
     std::free(log);
 }
 
-void setupShaders() {
-    vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+unsigned int setupShaders() {
+    GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     handSource(vertexShader, vertexShaderSource);
     handSource(fragmentShader, fragmentShaderSource);
     glCompileShader(vertexShader);
     glCompileShader(fragmentShader);
     printInfoLog(vertexShader, glGetShaderiv, glGetShaderInfoLog);
     printInfoLog(fragmentShader, glGetShaderiv, glGetShaderInfoLog);
-    lightingProgram = glCreateProgram();
+    GLuint lightingProgram = glCreateProgram();
     glAttachShader(lightingProgram, vertexShader);
     glAttachShader(lightingProgram, fragmentShader);
     glLinkProgram(lightingProgram);
     printInfoLog(lightingProgram, glGetProgramiv, glGetProgramInfoLog);
+    return lightingProgram;
 }

@@ -1,11 +1,14 @@
-// GL state, callback registration and the per-vertex lighting program.
+// GL state and the per-vertex lighting program, for any current GL context.
 #pragma once
 
 extern const char* const vertexShaderSource;
 extern const char* const fragmentShaderSource;
 
-// Once, right after the window exists and before any geometry is built.
-void initGL();
+// Once, right after the GL context exists and its functions are loaded, before
+// any geometry is built: flat shading, depth test, back-face culling, black
+// clear colour, the viewport and the viewer's perspective.
+void initGLState(int windowWidth, int windowHeight);
 
-// Once, after every layer's geometry is built; sets lightingProgram.
-void setupShaders();
+// Once, after every layer's geometry is built: compiles and links the lighting
+// program (printing any non-empty info log) and returns it.
+unsigned int setupShaders();

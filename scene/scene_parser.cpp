@@ -6,10 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/scene_state.h"
-#include "readers/mesh_reader.h"
-#include "readers/raster_reader.h"
-#include "readers/vector_reader.h"
 #include "scene/scene_lines.h"
 
 using Words = std::vector<std::string>;
@@ -74,97 +70,52 @@ static Color colorOf(const Words& words, size_t first) {
     return {colorComponent(words[first]), colorComponent(words[first + 1]), colorComponent(words[first + 2])};
 }
 
-static void addGrid(const Words& words) {
-    GridLayer created;
-    if (words.size() >= 6) created.add = words[5] == "add";
-    gridLayers.push_back(created);
-    GridLayer& grid = gridLayers.back();
+static GridLayer gridEntry(const Words& words) {
+    GridLayer grid;
+    if (words.size() >= 6) grid.add = words[5] == "add";
     grid.path = words[1];
     grid.name = fileNameOf(grid.path);
     grid.color = colorOf(words, 2);
-    if (fileExists(grid.path)) {
-        readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
-                       grid.noData);
-    } else {
-        std::printf("file %s does not exist\n", grid.path.c_str());
-        removeLast(gridLayers);
-    }
+    return grid;
 }
 
-static void addTifDir(const Words& words, TifDirSource& working) {
+// "add" and the threshold carry over to later tif_dir lines through working.
+static TifDirSource tifDirEntry(const Words& words, TifDirSource& working) {
     working.folder = words[1];
     working.color = colorOf(words, 2);
-    // "add" and the threshold carry over to later tif_dir lines.
     if (words.size() >= 6 && words[5] == "add") working.add = true;
     if (words.size() >= 7) working.threshold = numberOf(words[6]);
-    tifDirSources.push_back(working);
+    return working;
 }
 
-static void addMesh(const Words& words) {
+static MeshLayer meshEntry(const Words& words) {
     MeshLayer mesh;
     mesh.basePath = words[1];
     mesh.name = fileNameOf(mesh.basePath);
     mesh.color = colorOf(words, 2);
-    if (!fileExists(mesh.basePath + ".node")) return;
-    loadMesh(mesh);
-    meshLayers.push_back(std::move(mesh));
+    return mesh;
 }
 
-static void addVector(const Words& words) {
+static VectorLayer vectorEntry(const Words& words) {
     VectorLayer layer;
     layer.path = words[1];
     layer.name = fileNameOf(layer.path);
     layer.color = colorOf(words, 2);
-    if (!fileExists(layer.path)) return;
-    readVectorFile(layer.path, layer);
-    vectorLayers.push_back(std::move(layer));
+    return layer;
 }
 
-// Placement of one raster of a vector field; all 0 when it cannot be read.
-struct RasterPlace {
-    int32_t width = 0, height = 0;
-    double cellSize = 0, xll = 0, yll = 0, noData = 0;
-};
-
-static bool samePlace(const RasterPlace& a, const RasterPlace& b) {
-    return a.width == b.width && a.height == b.height && a.cellSize == b.cellSize && a.xll == b.xll &&
-           a.yll == b.yll && a.noData == b.noData;
+static VectorFieldLayer vectorFieldEntry(const Words& words) {
+    VectorFieldLayer field;
+    field.baseFile = words[1];
+    field.uFile = words[2];
+    field.vFile = words[3];
+    field.sampleStep = sampleStepOf(words[4]);
+    field.color = colorOf(words, 5);
+    return field;
 }
 
-static void addVectorField(const Words& words) {
-    VectorFieldLayer created;
-    created.baseFile = words[1];
-    created.uFile = words[2];
-    created.vFile = words[3];
-    created.sampleStep = sampleStepOf(words[4]);
-    created.color = colorOf(words, 5);
-    vectorFieldLayers.push_back(created);
-    VectorFieldLayer& field = vectorFieldLayers.back();
-
-    if (!fileExists(field.uFile) || !fileExists(field.vFile) || !fileExists(field.baseFile)) {
-        std::printf("file missing file(s) for vector field\n");
-        removeLast(vectorFieldLayers);
-        return;
-    }
-    RasterPlace u, v, base;
-    readGridRaster(field.uFile, field.uValues, u.width, u.height, u.cellSize, u.xll, u.yll, u.noData);
-    readGridRaster(field.vFile, field.vValues, v.width, v.height, v.cellSize, v.xll, v.yll, v.noData);
-    readGridRaster(field.baseFile, field.baseValues, base.width, base.height, base.cellSize, base.xll,
-                   base.yll, base.noData);
-    if (!samePlace(v, u) || !samePlace(base, u)) {
-        std::printf("incompatible grids in vectorfield!\n");
-        removeLast(vectorFieldLayers);
-        return;
-    }
-    field.height = u.height;
-    field.width = u.width;
-    field.xll = u.xll;
-    field.yll = u.yll;
-    field.cellSize = u.cellSize;
-    field.noData = u.noData;
-}
-
-void parseSceneFile(std::string path, double& startX, double& startY, double& startZ) {
+SceneDescription parseSceneFile(const std::string& path) {
+    SceneDescription scene;
     TifDirSource tifDir;
     for (const std::string& line : readSceneLines(path)) {
         Words words = splitWords(line);
@@ -172,30 +123,32 @@ void parseSceneFile(std::string path, double& startX, double& startY, double& st
         const std::string& keyword = words[0];
         size_t count = words.size();
         if (keyword == "out_dir") {
-            if (count >= 2) outDirs.push_back(words[1]);
+            if (count >= 2) scene.outDirs.push_back(words[1]);
         } else if (keyword == "pos") {
             if (count >= 4) {
-                startX = numberOf(words[1]);
-                startY = numberOf(words[2]);
-                startZ = numberOf(words[3]);
+                scene.start.given = true;
+                scene.start.x = numberOf(words[1]);
+                scene.start.y = numberOf(words[2]);
+                scene.start.z = numberOf(words[3]);
             }
         } else if (keyword == "angles") {
             if (count >= 3) {
-                heading = angleOf(words[1]);
-                pitch = angleOf(words[2]);
+                scene.heading = angleOf(words[1]);
+                scene.pitch = angleOf(words[2]);
             }
         } else if (keyword == "tilesize") {
-            if (count >= 2) tileSize = windowSizeOf(words[1]);
+            if (count >= 2) scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {
-            if (count >= 8) addVectorField(words);
+            if (count >= 8) scene.layers.push_back(vectorFieldEntry(words));
         } else if (keyword == "mesh") {
-            if (count >= 5) addMesh(words);
+            if (count >= 5) scene.layers.push_back(meshEntry(words));
         } else if (keyword == "vector") {
-            if (count >= 5) addVector(words);
+            if (count >= 5) scene.layers.push_back(vectorEntry(words));
         } else if (keyword == "tif_dir") {
-            if (count >= 5) addTifDir(words, tifDir);
+            if (count >= 5) scene.layers.push_back(tifDirEntry(words, tifDir));
         } else if (keyword == "grid") {
-            if (count >= 5) addGrid(words);
+            if (count >= 5) scene.layers.push_back(gridEntry(words));
         }
     }
+    return scene;
 }

@@ -1,12 +1,31 @@
-// Scene file keywords: turns the entries into layers and view settings.
+// Scene file keywords: turns the entries of a scene file into a description
+// of its layers and view settings. Reads no data file: loading is a step of
+// its own (loading/scene_loading.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
-// Fills the layer lists, outDirs, tileSize, heading and pitch. startX/Y/Z are
-// overwritten by every "pos" line and left alone otherwise.
-void parseSceneFile(std::string path, double& startX, double& startY, double& startZ);
+#include "model/layers.h"
+#include "model/scene_setup.h"
+
+// One layer line of the scene: a record holding what the line says (paths,
+// name, colour, switches), none of the file contents yet.
+using SceneLayerEntry = std::variant<GridLayer, MeshLayer, VectorLayer, VectorFieldLayer, TifDirSource>;
+
+struct SceneDescription {
+    std::vector<SceneLayerEntry> layers;  // in file order
+    std::vector<std::string> outDirs;     // every "out_dir" line, in order
+    StartPosition start;                  // the last "pos" line
+    double heading = 0, pitch = 0;        // the last "angles" line
+    int tileSize = 1000;                  // the last "tilesize" line
+};
+
+// The description of the scene file at path. A file that cannot be read
+// prints its message and gives an empty description.
+SceneDescription parseSceneFile(const std::string& path);
 
 // Word conversions of the scene file.
 double numberOf(const std::string& word);         // leading float, 0 if none

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/layers.h"
+#include "model/layers.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/vector_field_geometry.h"
 #include "readers/grid_accumulation.h"

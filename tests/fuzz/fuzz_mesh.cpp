@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/layers.h"
+#include "model/layers.h"
 #include "geometry/mesh_geometry.h"
 #include "readers/mesh_reader.h"
 #include "tests/fuzz/fuzz_support.h"

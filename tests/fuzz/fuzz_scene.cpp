@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_state.h"
+#include "loading/scene_loading.h"
+#include "model/context.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_parser.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+// The context a scene file was loaded into by the case that runs.
+ViewerContext loaded;
 
 std::string scenePath;
 
@@ -107,17 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& word : words) checkConversions(word);
     }
 
-    resetSceneState();
-    double startX = -1, startY = -1, startZ = -1;
-    parseSceneFile(scenePath, startX, startY, startZ);
+    loaded = ViewerContext{};
+    loadScene(parseSceneFile(scenePath), loaded);
 
     // Nothing the text names exists, so no layer can have been made.
-    FUZZ_CHECK(gridLayers.empty() && meshLayers.empty() && vectorLayers.empty() && vectorFieldLayers.empty(),
+    FUZZ_CHECK(loaded.layers.grids.empty() && loaded.layers.meshes.empty() && loaded.layers.vectors.empty() && loaded.layers.vectorFields.empty(),
                "layers from files that do not exist");
-    for (const TifDirSource& source : tifDirSources)
+    for (const TifDirSource& source : loaded.layers.tifDirs)
         for (float c : source.color) FUZZ_CHECK(c >= 0.0f && c <= 1.0f, "tif_dir colour %g", c);
-    FUZZ_CHECK(std::isnan(heading) || std::fabs(heading) < 360.0, "heading %g", heading);
-    FUZZ_CHECK(std::isnan(pitch) || std::fabs(pitch) < 360.0, "pitch %g", pitch);
-    resetSceneState();
+    FUZZ_CHECK(std::isnan(loaded.camera.heading) || std::fabs(loaded.camera.heading) < 360.0, "heading %g", loaded.camera.heading);
+    FUZZ_CHECK(std::isnan(loaded.camera.pitch) || std::fabs(loaded.camera.pitch) < 360.0, "pitch %g", loaded.camera.pitch);
+    loaded = ViewerContext{};
     return 0;
 }

@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scene_state.h"
+#include "model/context.h"
 #include "scene/scene_parser.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+// The context a scene file was loaded into by the case that runs.
+ViewerContext loaded;
 
 struct Start {
     double x = -1, y = -1, z = -1;
@@ -61,14 +64,14 @@ protected:
 
 TEST_P(MalformedScene, ParsedAsDefined) {
     const SceneCase& c = GetParam();
-    resetSceneState();
+    loaded = ViewerContext{};
     writeTextFile("scene.txt", c.scene);
     Start start;
     testing::internal::CaptureStdout();
-    parseSceneFile("scene.txt", start.x, start.y, start.z);
+    loadSceneFile("scene.txt", loaded, start.x, start.y, start.z);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
     c.check(start);
-    resetSceneState();
+    loaded = ViewerContext{};
 }
 
 const std::string kFieldRead = "dem.tif\ndem.tif\ndem.tif\n";
@@ -85,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "vector notes.txt 1 2\ntif_dir d 1 2\n",
                   "",
                   [](const Start& s) {
-                      EXPECT_TRUE(nothingCreated());
-                      EXPECT_EQ(heading, 0);
-                      EXPECT_EQ(tileSize, 1000);
+                      EXPECT_TRUE(nothingCreated(loaded.layers));
+                      EXPECT_EQ(loaded.camera.heading, 0);
+                      EXPECT_EQ(loaded.window.tileSize, 1000);
                       EXPECT_EQ(s.x, -1);
                   }},
         // Words that are no numbers read as their leading number, or 0.
@@ -99,17 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(s.x, 0);
                       EXPECT_EQ(s.y, 12);
                       EXPECT_EQ(s.z, 0.5);
-                      EXPECT_EQ(heading, 0);
-                      EXPECT_EQ(pitch, 0);
-                      EXPECT_EQ(tileSize, 0);
-                      ASSERT_EQ(gridLayers.size(), 1u);
-                      expectColor(gridLayers[0].color, 0, static_cast<float>(12 / 255.0), 0);
-                      ASSERT_EQ(tifDirSources.size(), 1u);
-                      expectColor(tifDirSources[0].color, 0, 0, 0);
-                      EXPECT_TRUE(tifDirSources[0].add);
-                      EXPECT_EQ(tifDirSources[0].threshold, 0);
-                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
-                      EXPECT_EQ(vectorFieldLayers[0].sampleStep, 1u);
+                      EXPECT_EQ(loaded.camera.heading, 0);
+                      EXPECT_EQ(loaded.camera.pitch, 0);
+                      EXPECT_EQ(loaded.window.tileSize, 0);
+                      ASSERT_EQ(loaded.layers.grids.size(), 1u);
+                      expectColor(loaded.layers.grids[0].color, 0, static_cast<float>(12 / 255.0), 0);
+                      ASSERT_EQ(loaded.layers.tifDirs.size(), 1u);
+                      expectColor(loaded.layers.tifDirs[0].color, 0, 0, 0);
+                      EXPECT_TRUE(loaded.layers.tifDirs[0].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].threshold, 0);
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      EXPECT_EQ(loaded.layers.vectorFields[0].sampleStep, 1u);
                   }},
         // NaN in every numeric position.
         SceneCase{"NaNEverywhere",
@@ -118,16 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "dem.tif\n" + kFieldRead,
                   [](const Start& s) {
                       EXPECT_TRUE(std::isnan(s.x) && std::isnan(s.y) && std::isnan(s.z));
-                      EXPECT_TRUE(std::isnan(heading) && std::isnan(pitch));
-                      EXPECT_EQ(tileSize, 0);
-                      ASSERT_EQ(gridLayers.size(), 1u);
-                      expectColor(gridLayers[0].color, 1, 1, 1);
-                      ASSERT_EQ(tifDirSources.size(), 1u);
-                      expectColor(tifDirSources[0].color, 1, 1, 1);
-                      EXPECT_TRUE(std::isnan(tifDirSources[0].threshold));
-                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
-                      EXPECT_EQ(vectorFieldLayers[0].sampleStep, 1u);
-                      expectColor(vectorFieldLayers[0].color, 1, 1, 1);
+                      EXPECT_TRUE(std::isnan(loaded.camera.heading) && std::isnan(loaded.camera.pitch));
+                      EXPECT_EQ(loaded.window.tileSize, 0);
+                      ASSERT_EQ(loaded.layers.grids.size(), 1u);
+                      expectColor(loaded.layers.grids[0].color, 1, 1, 1);
+                      ASSERT_EQ(loaded.layers.tifDirs.size(), 1u);
+                      expectColor(loaded.layers.tifDirs[0].color, 1, 1, 1);
+                      EXPECT_TRUE(std::isnan(loaded.layers.tifDirs[0].threshold));
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      EXPECT_EQ(loaded.layers.vectorFields[0].sampleStep, 1u);
+                      expectColor(loaded.layers.vectorFields[0].color, 1, 1, 1);
                   }},
         // Infinity, spelled and by overflow, in every numeric position.
         SceneCase{"InfinityEverywhere",
@@ -138,41 +141,41 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(s.x, HUGE_VAL);
                       EXPECT_EQ(s.y, -HUGE_VAL);
                       EXPECT_EQ(s.z, HUGE_VAL);
-                      EXPECT_TRUE(std::isnan(heading) && std::isnan(pitch));
-                      EXPECT_EQ(tileSize, INT32_MAX);
-                      expectColor(gridLayers.at(0).color, 1, 0, 1);
-                      expectColor(tifDirSources.at(0).color, 0, 1, 1);
-                      EXPECT_EQ(tifDirSources[0].threshold, HUGE_VAL);
-                      EXPECT_EQ(vectorFieldLayers.at(0).sampleStep, 1u);
-                      expectColor(vectorFieldLayers[0].color, 1, 0, 1);
+                      EXPECT_TRUE(std::isnan(loaded.camera.heading) && std::isnan(loaded.camera.pitch));
+                      EXPECT_EQ(loaded.window.tileSize, INT32_MAX);
+                      expectColor(loaded.layers.grids.at(0).color, 1, 0, 1);
+                      expectColor(loaded.layers.tifDirs.at(0).color, 0, 1, 1);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].threshold, HUGE_VAL);
+                      EXPECT_EQ(loaded.layers.vectorFields.at(0).sampleStep, 1u);
+                      expectColor(loaded.layers.vectorFields[0].color, 1, 0, 1);
                   }},
         SceneCase{"TileSizeBelowInt", "tilesize -1e400\n", "",
-                  [](const Start&) { EXPECT_EQ(tileSize, INT32_MIN); }},
+                  [](const Start&) { EXPECT_EQ(loaded.window.tileSize, INT32_MIN); }},
         SceneCase{"TileSizeBeyondInt", "tilesize 4294967296\n", "",
-                  [](const Start&) { EXPECT_EQ(tileSize, INT32_MAX); }},
+                  [](const Start&) { EXPECT_EQ(loaded.window.tileSize, INT32_MAX); }},
         // A byte-order mark makes the first keyword unknown: that line is lost.
         SceneCase{"ByteOrderMark", "\xEF\xBB\xBFgrid dem.tif 1 2 3\ntilesize 7\n", "",
                   [](const Start&) {
-                      EXPECT_TRUE(gridLayers.empty());
-                      EXPECT_EQ(tileSize, 7);
+                      EXPECT_TRUE(loaded.layers.grids.empty());
+                      EXPECT_EQ(loaded.window.tileSize, 7);
                   }},
         // A NUL byte is an ordinary character: "grid\0" is no keyword.
         SceneCase{"NulByte", std::string(kNulScene, sizeof(kNulScene) - 1), "",
                   [](const Start&) {
-                      EXPECT_TRUE(gridLayers.empty());
-                      EXPECT_EQ(tileSize, 8);
+                      EXPECT_TRUE(loaded.layers.grids.empty());
+                      EXPECT_EQ(loaded.window.tileSize, 8);
                   }},
         // Carriage returns alone do not end lines: one line, whose fourth word
         // is "3\rangles", read as 3.
         SceneCase{"CarriageReturnsOnly", "pos 1 2 3\rangles 4 5\r", "",
                   [](const Start& s) {
                       EXPECT_EQ(s.z, 3);
-                      EXPECT_EQ(heading, 0);
+                      EXPECT_EQ(loaded.camera.heading, 0);
                   }},
         // No limit on a line: a path of 100000 characters is just a missing file.
         SceneCase{"VeryLongPath", "grid " + std::string(100000, 'a') + " 1 2 3\n",
                   "file " + std::string(100000, 'a') + " does not exist\n",
-                  [](const Start&) { EXPECT_TRUE(gridLayers.empty()); }}),
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.grids.empty()); }}),
     [](const testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 }  // namespace

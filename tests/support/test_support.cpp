@@ -9,7 +9,8 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
-#include "app/scene_state.h"
+#include "loading/scene_loading.h"
+#include "model/context.h"
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vemo-test-XXXXXX").string();
@@ -64,9 +65,19 @@ GridLayer makeGrid(int width, int height, double xll, double yll, double cellSiz
     return grid;
 }
 
-bool nothingCreated() {
-    return gridLayers.empty() && meshLayers.empty() && vectorLayers.empty() && vectorFieldLayers.empty() &&
-           tifDirSources.empty() && outDirs.empty();
+bool nothingCreated(const SceneLayers& layers) {
+    return layers.grids.empty() && layers.meshes.empty() && layers.vectors.empty() &&
+           layers.vectorFields.empty() && layers.tifDirs.empty() && layers.outDirs.empty();
+}
+
+void loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z) {
+    const SceneDescription scene = parseSceneFile(path);
+    loadScene(scene, ctx);
+    if (scene.start.given) {
+        x = scene.start.x;
+        y = scene.start.y;
+        z = scene.start.z;
+    }
 }
 
 void expectColor(const Color& color, float red, float green, float blue) {

@@ -8,7 +8,8 @@
 
 #include <gdal.h>
 
-#include "app/layers.h"
+#include "model/context.h"
+#include "model/layers.h"
 
 // A fresh empty folder under the system temp folder, removed with its content
 // when the object goes away.
@@ -38,7 +39,11 @@ void writeRaster(const std::string& path, const RasterSpec& spec);
 void writeTextFile(const std::string& path, const std::string& text);
 
 // True when the scene lists hold no layer, folder source or output folder.
-bool nothingCreated();
+bool nothingCreated(const SceneLayers& layers);
+
+// Parses the scene file and loads it into ctx, as start-up does; x, y and z
+// get the "pos" values, or stay as they are when the scene gives none.
+void loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z);
 
 void expectColor(const Color& color, float red, float green, float blue);
 

@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "app/scene_state.h"
 #include "geometry/grid_geometry.h"
 #include "tests/support/test_support.h"
 
@@ -285,32 +284,13 @@ TEST(GridGeometry, PartialWindowIsClampedToTheGrid) {
     EXPECT_DOUBLE_EQ(g.centreY, 74);
 }
 
-TEST(GridGeometry, WindowBesideTheGridChangesNothing) {
-    resetSceneState();
-    sceneOriginX = sceneOriginY = 0;
-    tileCentreX = 7;
-    tileCentreY = 8;
+TEST(GridGeometry, WindowBesideTheGridIsEmpty) {
     GridLayer grid = makeGrid(3, 3, 0, 0, 1, kNoData, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    grid.vertexCount = 42;
-    grid.triangleIndexCount = 43;
-    grid.quadIndexCount = 44;
-    grid.rowLineLengths = {5};
-    grid.columnLineLengths = {6};
-    grid.vertexBuffer = 3;
     for (double x0 : {1000.0, -1000.0, kNaN}) {
         const GridGeometry g = computeGridGeometry(grid, x0, 0, 3, 3, true, true, true, 0, 0);
         EXPECT_TRUE(g.empty);
         EXPECT_FLOAT_EQ(g.maxZ, -1.0f);
-        EXPECT_EQ(buildGridGeometry(grid, x0, 0, 3, 3, true, true, true), -1.0f);
     }
-    EXPECT_EQ(grid.vertexCount, 42);
-    EXPECT_EQ(grid.triangleIndexCount, 43);
-    EXPECT_EQ(grid.quadIndexCount, 44);
-    EXPECT_EQ(grid.rowLineLengths, std::vector<int32_t>{5});
-    EXPECT_EQ(grid.columnLineLengths, std::vector<int32_t>{6});
-    EXPECT_EQ(grid.vertexBuffer, 3u);
-    EXPECT_EQ(tileCentreX, 7);
-    EXPECT_EQ(tileCentreY, 8);
 }
 
 TEST(GridGeometry, AllNoDataGivesNoVerticesButMovesTheCentre) {
@@ -396,25 +376,20 @@ TEST(GridGeometry, FarFromOriginKeepsCellPrecision) {
     EXPECT_NEAR(g.positions[10], 0.4f, 1e-5);
 }
 
-TEST(GridGeometry, WindowTooLargeForInt32IsReportedAndChangesNothing) {
-    resetSceneState();
-    sceneOriginX = sceneOriginY = 0;
+TEST(GridGeometry, WindowTooLargeForInt32IsReported) {
     // The value array is never reached: the sizes are refused first.
     GridLayer huge = makeGrid(1, 1, 0, 0, 1, kNoData, {1});
     huge.width = 50000;
     huge.height = 50000;
-    huge.vertexCount = 5;
     testing::internal::CaptureStdout();
-    const float result = buildGridGeometry(huge, 1, 1, 50000, 50000, true, true, true);
+    GridGeometry g = computeGridGeometry(huge, 1, 1, 50000, 50000, true, true, true, 0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in malloc 1D float");
-    EXPECT_EQ(result, -1.0f);
-    EXPECT_EQ(huge.vertexCount, 5);
-    EXPECT_EQ(tileCentreX, 0);
+    EXPECT_TRUE(g.failed);
 
     // Fewer nodes than 2^31, but more triangle indices.
     huge.width = huge.height = 20000;
     testing::internal::CaptureStdout();
-    const GridGeometry g = computeGridGeometry(huge, 1, 1, 20000, 20000, false, true, false, 0, 0);
+    g = computeGridGeometry(huge, 1, 1, 20000, 20000, false, true, false, 0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in malloc 1D int");
     EXPECT_TRUE(g.failed);
 }

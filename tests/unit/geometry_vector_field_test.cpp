@@ -3,7 +3,6 @@
 #include <limits>
 #include <vector>
 
-#include "app/scene_state.h"
 #include "geometry/vector_field_geometry.h"
 
 namespace {
@@ -108,20 +107,11 @@ TEST(VectorFieldGeometry, StepZeroSamplesEveryCell) {
     EXPECT_EQ(computeAll(makeField(3, 2, 0)).vertexCount, 12);
 }
 
-TEST(VectorFieldGeometry, WindowOutsideKeepsThePreviousSegments) {
-    resetSceneState();
-    sceneOriginX = 100;
-    sceneOriginY = 200;
+TEST(VectorFieldGeometry, WindowOutsideIsEmpty) {
     VectorFieldLayer field = makeField(2, 2, 1);
-    field.vertexCount = 6;
-    field.vertexBuffer = 4;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double x0 : {-1000.0, 1000.0, nan}) {
+    for (double x0 : {-1000.0, 1000.0, nan})
         EXPECT_TRUE(computeVectorFieldGeometry(field, x0, 210, 20, 20, 100, 200).empty);
-        EXPECT_EQ(buildVectorFieldGeometry(field, x0, 210, 20, 20), -1.0f);
-    }
     // A window of side 0, as when no grid sets the cell size.
-    EXPECT_EQ(buildVectorFieldGeometry(field, 110, 210, 0, 0), -1.0f);
-    EXPECT_EQ(field.vertexCount, 6);
-    EXPECT_EQ(field.vertexBuffer, 4u);
+    EXPECT_TRUE(computeVectorFieldGeometry(field, 110, 210, 0, 0, 100, 200).empty);
 }

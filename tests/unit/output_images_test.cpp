@@ -7,7 +7,6 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
-#include "output/batch_shots.h"
 #include "output/screenshot.h"
 #include "tests/support/test_support.h"
 
@@ -79,27 +78,4 @@ TEST(WritePngRgb, UnwritablePathIsReportedByName) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(writePngRgb("/nonexistent-folder/x.png", &pixel, &pixel, &pixel, 1, 1));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not write image /nonexistent-folder/x.png\n");
-}
-
-TEST(BatchNames, KeepsLowerCaseNamesEndingInTif) {
-    std::vector<std::string> names = {"a.tif", "B.TIF", "c.tiff", "notes.txt", "t", "xy", "rawtif", "D.Tif"};
-    std::vector<TifName> kept = keptTifNames(names);
-    ASSERT_EQ(kept.size(), 4u);
-    const std::pair<const char*, const char*> expected[] = {
-        {"a.tif", "a.tif"}, {"B.TIF", "b.tif"}, {"rawtif", "rawtif"}, {"D.Tif", "d.tif"}};
-    for (size_t i = 0; i < kept.size(); ++i) {
-        EXPECT_EQ(kept[i].listed, expected[i].first);
-        EXPECT_EQ(kept[i].kept, expected[i].second);
-    }
-}
-
-TEST(ListFiles, ListsFilesButNoFolders) {
-    TempDir dir;
-    writeTextFile(dir.file("a.tif"), "");
-    writeTextFile(dir.file("notes.txt"), "x");
-    ASSERT_EQ(mkdir(dir.file("x.tif").c_str(), 0755), 0);
-    std::vector<std::string> names = listFiles(dir.path);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.tif", "notes.txt"}));
-    EXPECT_TRUE(listFiles(dir.file("missing")).empty());
 }

@@ -1,4 +1,4 @@
-#include "geometry/gl_buffers.h"
+#include "render/gl_buffers.h"
 
 #include <GL/glew.h>
 

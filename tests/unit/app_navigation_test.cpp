@@ -1,11 +1,11 @@
 #include <cmath>
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-#include "app/scene_state.h"
+#include "model/context.h"
 #include "render/frame.h"
-#include "render/input.h"
+#include "app/navigation.h"
+#include "app/recentre.h"
 #include "tests/support/test_support.h"
 
 struct GridFlags {
@@ -112,60 +112,63 @@ TEST(LookVector, FollowsHeadingClockwiseFromNorthAndPitch) {
     }
 }
 
-class CameraState : public testing::Test {
-protected:
-    void SetUp() override { resetSceneState(); }
-    void TearDown() override { resetSceneState(); }
-};
+TEST(CameraMoves, ArrowKeysMoveAlongTheViewDirection) {
+    Camera camera;
+    camera.moveStep = 5 * 1.5 * 1.5;
+    moveCamera(camera, CameraMove::forward);
+    EXPECT_NEAR(camera.y, 11.25, 1e-9);
+    moveCamera(camera, CameraMove::right);
+    EXPECT_NEAR(camera.x, 11.25, 1e-9);
+    moveCamera(camera, CameraMove::backward);
+    moveCamera(camera, CameraMove::left);
+    EXPECT_NEAR(camera.x, 0, 1e-9);
+    EXPECT_NEAR(camera.y, 0, 1e-9);
+    EXPECT_EQ(camera.z, 0);
 
-TEST_F(CameraState, ArrowKeysMoveAlongTheLastLookVector) {
-    moveStep = 5 * 1.5 * 1.5;
-    computeLookVector(0, 0, lookVector);
-    moveCamera(GLUT_KEY_UP);
-    EXPECT_NEAR(cameraY, 11.25, 1e-9);
-    moveCamera(GLUT_KEY_RIGHT);
-    EXPECT_NEAR(cameraX, 11.25, 1e-9);
-    moveCamera(GLUT_KEY_DOWN);
-    moveCamera(GLUT_KEY_LEFT);
-    EXPECT_NEAR(cameraX, 0, 1e-9);
-    EXPECT_NEAR(cameraY, 0, 1e-9);
-    EXPECT_EQ(cameraZ, 0);
+    // Pitched down 30 degrees, heading east: forward also sinks.
+    camera.heading = 90;
+    camera.pitch = -30;
+    camera.moveStep = 10;
+    moveCamera(camera, CameraMove::forward);
+    EXPECT_NEAR(camera.x, 10 * std::cos(M_PI / 6), 1e-4);
+    EXPECT_NEAR(camera.z, -5, 1e-4);
 }
 
-TEST_F(CameraState, RecentreOnlyBeyondAQuarterOfTheWindowAndOnlyGridsUnderTheCamera) {
-    sceneOriginX = 1000;
-    sceneOriginY = 2000;
-    tileSize = 100;
-    baseCellSize = 2;  // window side 200, threshold 50
-    tileCentreX = 1000;
-    tileCentreY = 2000;
-    gridLayers.push_back(makeGrid(100, 100, 1000, 2000, 2, -9999, {}));  // covers 1000..1200
-    gridLayers.push_back(makeGrid(10, 10, 5000, 5000, 2, -9999, {}));    // far away
+TEST(Recentre, OnlyBeyondAQuarterOfTheWindowAndOnlyGridsUnderTheCamera) {
+    ViewerContext ctx;
+    ctx.sceneOriginX = 1000;
+    ctx.sceneOriginY = 2000;
+    ctx.window.tileSize = 100;
+    ctx.window.baseCellSize = 2;  // window side 200, threshold 50
+    ctx.window.centreX = 1000;
+    ctx.window.centreY = 2000;
+    ctx.layers.grids.push_back(makeGrid(100, 100, 1000, 2000, 2, -9999, {}));  // covers 1000..1200
+    ctx.layers.grids.push_back(makeGrid(10, 10, 5000, 5000, 2, -9999, {}));    // far away
 
-    cameraX = 30;
-    cameraY = 40;  // distance exactly 50: not beyond
-    EXPECT_FALSE(planRecentre().rebuild);
+    ctx.camera.x = 30;
+    ctx.camera.y = 40;  // distance exactly 50: not beyond
+    EXPECT_FALSE(planRecentre(ctx).rebuild);
 
-    cameraX = 30.01;
-    RecentrePlan plan = planRecentre();
+    ctx.camera.x = 30.01;
+    RecentrePlan plan = planRecentre(ctx);
     ASSERT_TRUE(plan.rebuild);
     EXPECT_EQ(plan.grids, std::vector<size_t>{0});
-    EXPECT_DOUBLE_EQ(plan.side, 200);
-    EXPECT_DOUBLE_EQ(plan.x0, 1030.01 - 100);
-    EXPECT_DOUBLE_EQ(plan.y0, 2040 - 100);
+    EXPECT_DOUBLE_EQ(plan.square.side, 200);
+    EXPECT_DOUBLE_EQ(plan.square.x0, 1030.01 - 100);
+    EXPECT_DOUBLE_EQ(plan.square.y0, 2040 - 100);
 
-    cameraX = -500;  // outside every grid: nothing but vector fields to rebuild
-    plan = planRecentre();
+    ctx.camera.x = -500;  // outside every grid: nothing but vector fields to rebuild
+    plan = planRecentre(ctx);
     EXPECT_TRUE(plan.rebuild);
     EXPECT_TRUE(plan.grids.empty());
 
     // Without grids the threshold is 0: any distance rebuilds the vector fields.
-    baseCellSize = 0;
-    cameraX = 0.001;
-    cameraY = 0;
-    EXPECT_TRUE(planRecentre().rebuild);
-    cameraX = 0;
-    EXPECT_FALSE(planRecentre().rebuild);
+    ctx.window.baseCellSize = 0;
+    ctx.camera.x = 0.001;
+    ctx.camera.y = 0;
+    EXPECT_TRUE(planRecentre(ctx).rebuild);
+    ctx.camera.x = 0;
+    EXPECT_FALSE(planRecentre(ctx).rebuild);
 }
 
 TEST(ScreenshotPath, FirstFreeNumberAndCounterOnePast) {

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
-#include "app/scene_state.h"
+#include "model/context.h"
 #include "scene/scene_parser.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+// The context a scene file was loaded into by the case that runs.
+ViewerContext loaded;
 
 struct Start {
     double x = -1, y = -1, z = -1;
@@ -80,10 +83,10 @@ protected:
     Start start;
 
     void parse(const std::string& scene) {
-        resetSceneState();
+        loaded = ViewerContext{};
         writeTextFile("scene.txt", scene);
         testing::internal::CaptureStdout();
-        parseSceneFile("scene.txt", start.x, start.y, start.z);
+        loadSceneFile("scene.txt", loaded, start.x, start.y, start.z);
         output = testing::internal::GetCapturedStdout();
     }
 };
@@ -113,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SceneCase{"KeywordsAreExact", "Grid dem.tif 1 2 3\ngrids dem.tif 1 2 3\ntif_dirs d 1 2 3\nPOS 1 2 3\n", "",
                   [](const Start& s) {
-                      EXPECT_TRUE(nothingCreated());
+                      EXPECT_TRUE(nothingCreated(loaded.layers));
                       EXPECT_EQ(s.x, -1);
                   }},
         SceneCase{"LeadingBlankHidesTheKeyword", " grid dem.tif 1 2 3\n\tgrid dem.tif 1 2 3\n", "",
-                  [](const Start&) { EXPECT_TRUE(nothingCreated()); }},
+                  [](const Start&) { EXPECT_TRUE(nothingCreated(loaded.layers)); }},
         // The empty word is the path; 'dem.tif', '1', '2' are the colour.
         SceneCase{"TwoBlanksShiftTheArguments", "grid  dem.tif 1 2 3\n", "file  does not exist\n",
-                  [](const Start&) { EXPECT_TRUE(gridLayers.empty()); }},
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.grids.empty()); }},
         SceneCase{"PosNeedsThreeNumbers", "pos 10 20 30 40\npos 1 2\n", "",
                   [](const Start& s) {
                       EXPECT_EQ(s.x, 10);
@@ -135,27 +138,27 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         SceneCase{"AnglesReducedKeepingSign", "angles 370 -370\n", "",
                   [](const Start&) {
-                      EXPECT_EQ(heading, 10);
-                      EXPECT_EQ(pitch, -10);
+                      EXPECT_EQ(loaded.camera.heading, 10);
+                      EXPECT_EQ(loaded.camera.pitch, -10);
                   }},
-        SceneCase{"TileSizeTruncated", "tilesize 0.9\n", "", [](const Start&) { EXPECT_EQ(tileSize, 0); }},
+        SceneCase{"TileSizeTruncated", "tilesize 0.9\n", "", [](const Start&) { EXPECT_EQ(loaded.window.tileSize, 0); }},
         SceneCase{"LastSettingWins", "tilesize 100\nangles 5 6\ntilesize 250.9\nangles 20 -30\nout_dir a\nout_dir b\n",
                   "",
                   [](const Start&) {
-                      EXPECT_EQ(tileSize, 250);
-                      EXPECT_EQ(heading, 20);
-                      EXPECT_EQ(pitch, -30);
-                      EXPECT_EQ(outDirs, (std::vector<std::string>{"a", "b"}));
+                      EXPECT_EQ(loaded.window.tileSize, 250);
+                      EXPECT_EQ(loaded.camera.heading, 20);
+                      EXPECT_EQ(loaded.camera.pitch, -30);
+                      EXPECT_EQ(loaded.layers.outDirs, (std::vector<std::string>{"a", "b"}));
                   }},
-        SceneCase{"OutDirAlone", "out_dir\n", "", [](const Start&) { EXPECT_TRUE(nothingCreated()); }},
+        SceneCase{"OutDirAlone", "out_dir\n", "", [](const Start&) { EXPECT_TRUE(nothingCreated(loaded.layers)); }},
         SceneCase{"GridColourAndAdd", "grid dem.tif 255 128 0 add\ngrid dem.tif 255 128 0 Add\ngrid dem.tif 255 128\n",
                   "dem.tif\ndem.tif\n",
                   [](const Start&) {
-                      ASSERT_EQ(gridLayers.size(), 2u);
-                      const GridLayer& g = gridLayers[0];
+                      ASSERT_EQ(loaded.layers.grids.size(), 2u);
+                      const GridLayer& g = loaded.layers.grids[0];
                       expectColor(g.color, 1.0f, static_cast<float>(128 / 255.0), 0.0f);
                       EXPECT_TRUE(g.add);
-                      EXPECT_FALSE(gridLayers[1].add);
+                      EXPECT_FALSE(loaded.layers.grids[1].add);
                       EXPECT_EQ(g.path, "dem.tif");
                       EXPECT_EQ(g.name, "dem.tif");
                       EXPECT_EQ(g.width, 3);
@@ -166,68 +169,68 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(g.noData, -1e10);
                       ASSERT_NE(g.values, nullptr);
                       EXPECT_EQ(g.values[0], 4.0f);  // first cell of the southern row
-                      EXPECT_EQ(gridLayers[1].values.get() != g.values.get(), true);
+                      EXPECT_EQ(loaded.layers.grids[1].values.get() != g.values.get(), true);
                   }},
         SceneCase{"GridFileMissing", "grid missing.tif 1 2 3\ngrid dem.tif 1 2 3\n",
                   "file missing.tif does not exist\ndem.tif\n",
                   [](const Start&) {
-                      ASSERT_EQ(gridLayers.size(), 1u);
-                      EXPECT_EQ(gridLayers[0].path, "dem.tif");
+                      ASSERT_EQ(loaded.layers.grids.size(), 1u);
+                      EXPECT_EQ(loaded.layers.grids[0].path, "dem.tif");
                   }},
         SceneCase{"GridNotARasterStaysEmpty", "grid notes.tif 1 2 3\n",
                   "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!",
                   [](const Start&) {
-                      ASSERT_EQ(gridLayers.size(), 1u);
-                      EXPECT_EQ(gridLayers[0].width, 0);
-                      EXPECT_EQ(gridLayers[0].height, 0);
-                      EXPECT_EQ(gridLayers[0].values, nullptr);
+                      ASSERT_EQ(loaded.layers.grids.size(), 1u);
+                      EXPECT_EQ(loaded.layers.grids[0].width, 0);
+                      EXPECT_EQ(loaded.layers.grids[0].height, 0);
+                      EXPECT_EQ(loaded.layers.grids[0].values, nullptr);
                   }},
         SceneCase{"TifDirCarriesAddAndThreshold", "tif_dir depths 0 80 255 add 0.05\ntif_dir more 255 0 0\n", "",
                   [](const Start&) {
-                      ASSERT_EQ(tifDirSources.size(), 2u);
-                      EXPECT_TRUE(tifDirSources[0].add);
-                      EXPECT_EQ(tifDirSources[0].threshold, 0.05);
-                      EXPECT_EQ(tifDirSources[0].folder, "depths");
-                      expectColor(tifDirSources[0].color, 0, static_cast<float>(80 / 255.0), 1);
-                      EXPECT_TRUE(tifDirSources[1].add);
-                      EXPECT_EQ(tifDirSources[1].threshold, 0.05);
-                      EXPECT_EQ(tifDirSources[1].folder, "more");
-                      expectColor(tifDirSources[1].color, 1, 0, 0);
+                      ASSERT_EQ(loaded.layers.tifDirs.size(), 2u);
+                      EXPECT_TRUE(loaded.layers.tifDirs[0].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].threshold, 0.05);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].folder, "depths");
+                      expectColor(loaded.layers.tifDirs[0].color, 0, static_cast<float>(80 / 255.0), 1);
+                      EXPECT_TRUE(loaded.layers.tifDirs[1].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[1].threshold, 0.05);
+                      EXPECT_EQ(loaded.layers.tifDirs[1].folder, "more");
+                      expectColor(loaded.layers.tifDirs[1].color, 1, 0, 0);
                   }},
         SceneCase{"TifDirDefaultsAndWordFive", "tif_dir a 1 2 3\ntif_dir b 1 2 3 plus 0.5\ntif_dir c 1 2 3 add\n", "",
                   [](const Start&) {
-                      ASSERT_EQ(tifDirSources.size(), 3u);
-                      EXPECT_FALSE(tifDirSources[0].add);
-                      EXPECT_EQ(tifDirSources[0].threshold, 0.01);
-                      EXPECT_FALSE(tifDirSources[1].add);
-                      EXPECT_EQ(tifDirSources[1].threshold, 0.5);
-                      EXPECT_TRUE(tifDirSources[2].add);
-                      EXPECT_EQ(tifDirSources[2].threshold, 0.5);
+                      ASSERT_EQ(loaded.layers.tifDirs.size(), 3u);
+                      EXPECT_FALSE(loaded.layers.tifDirs[0].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].threshold, 0.01);
+                      EXPECT_FALSE(loaded.layers.tifDirs[1].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[1].threshold, 0.5);
+                      EXPECT_TRUE(loaded.layers.tifDirs[2].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[2].threshold, 0.5);
                   }},
         SceneCase{"VectorFieldIncompatible", "vector_field coarse.tif vx.tif vy.tif 10 255 255 0\n",
                   "vx.tif\nvy.tif\ncoarse.tif\nincompatible grids in vectorfield!\n",
-                  [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
         SceneCase{"VectorFieldMissingFile", "vector_field dem.tif vx.tif missing.tif 10 1 2 3\n",
                   "file missing file(s) for vector field\n",
-                  [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
         SceneCase{"VectorFieldOneUnreadable", "vector_field notes.tif vx.tif vy.tif 10 1 2 3\n",
                   "vx.tif\nvy.tif\nnotes.tif\nfile notes.tif could not be opened by GDAL. Please check "
                   "filepaths!incompatible grids in vectorfield!\n",
-                  [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
         // Nothing read compares equal to nothing read: the layer stays, empty.
         SceneCase{"VectorFieldNoneReadable", "vector_field notes.tif notes.tif notes.tif 0 1 2 3\n",
                   "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!"
                   "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!"
                   "notes.tif\nfile notes.tif could not be opened by GDAL. Please check filepaths!",
                   [](const Start&) {
-                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
-                      EXPECT_EQ(vectorFieldLayers[0].width, 0);
-                      EXPECT_EQ(vectorFieldLayers[0].sampleStep, 1u);
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      EXPECT_EQ(loaded.layers.vectorFields[0].width, 0);
+                      EXPECT_EQ(loaded.layers.vectorFields[0].sampleStep, 1u);
                   }},
         SceneCase{"MeshWithoutNodeFile", "mesh mesh/none 1 2 3\n", "",
-                  [](const Start&) { EXPECT_TRUE(meshLayers.empty()); }},
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.meshes.empty()); }},
         SceneCase{"VectorFileMissing", "vector none.shp 1 2 3\n", "",
-                  [](const Start&) { EXPECT_TRUE(vectorLayers.empty()); }},
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.vectors.empty()); }},
         SceneCase{"ExampleScene",
                   "#scene of one simulation run\n"
                   "tilesize 400\n"
@@ -246,22 +249,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "roads\nreading 2 features.....done\n"
                   "vx.tif\nvy.tif\ndem.tif\n",
                   [](const Start& s) {
-                      EXPECT_EQ(tileSize, 400);
+                      EXPECT_EQ(loaded.window.tileSize, 400);
                       EXPECT_EQ(s.x, 512.5);
                       EXPECT_EQ(s.y, 256);
                       EXPECT_EQ(s.z, 80);
-                      EXPECT_EQ(heading, 30);
-                      EXPECT_EQ(pitch, -20);
-                      EXPECT_EQ(outDirs, (std::vector<std::string>{"results"}));
+                      EXPECT_EQ(loaded.camera.heading, 30);
+                      EXPECT_EQ(loaded.camera.pitch, -20);
+                      EXPECT_EQ(loaded.layers.outDirs, (std::vector<std::string>{"results"}));
 
-                      ASSERT_EQ(gridLayers.size(), 2u);
-                      expectColor(gridLayers[0].color, brown[0], brown[1], brown[2]);
-                      EXPECT_FALSE(gridLayers[0].add);
-                      EXPECT_EQ(gridLayers[1].path, "depth.tif");
-                      EXPECT_TRUE(gridLayers[1].add);
+                      ASSERT_EQ(loaded.layers.grids.size(), 2u);
+                      expectColor(loaded.layers.grids[0].color, brown[0], brown[1], brown[2]);
+                      EXPECT_FALSE(loaded.layers.grids[0].add);
+                      EXPECT_EQ(loaded.layers.grids[1].path, "depth.tif");
+                      EXPECT_TRUE(loaded.layers.grids[1].add);
 
-                      ASSERT_EQ(meshLayers.size(), 1u);
-                      const MeshLayer& mesh = meshLayers[0];
+                      ASSERT_EQ(loaded.layers.meshes.size(), 1u);
+                      const MeshLayer& mesh = loaded.layers.meshes[0];
                       EXPECT_EQ(mesh.basePath, "mesh/domain.1");
                       EXPECT_EQ(mesh.name, "domain.1");
                       EXPECT_EQ(mesh.nodes.size(), 3u);
@@ -270,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(mesh.displayMode, 1);
                       EXPECT_TRUE(mesh.showWireframe);
 
-                      ASSERT_EQ(vectorLayers.size(), 1u);
-                      const VectorLayer& roads = vectorLayers[0];
+                      ASSERT_EQ(loaded.layers.vectors.size(), 1u);
+                      const VectorLayer& roads = loaded.layers.vectors[0];
                       EXPECT_EQ(roads.name, "roads.shp");
                       EXPECT_EQ(roads.lines.size(), 2u);
                       EXPECT_EQ(roads.vertexCount, 5);
@@ -280,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(roads.minY, 2000);
                       expectColor(roads.color, 1, 0, 0);
 
-                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
-                      const VectorFieldLayer& field = vectorFieldLayers[0];
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      const VectorFieldLayer& field = loaded.layers.vectorFields[0];
                       EXPECT_EQ(field.baseFile, "dem.tif");
                       EXPECT_EQ(field.uFile, "vx.tif");
                       EXPECT_EQ(field.vFile, "vy.tif");
@@ -296,20 +299,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(field.baseValues[5], 3.0f);
                       expectColor(field.color, 1, 1, 0);
 
-                      ASSERT_EQ(tifDirSources.size(), 1u);
-                      EXPECT_EQ(tifDirSources[0].folder, "depths");
-                      EXPECT_TRUE(tifDirSources[0].add);
-                      EXPECT_EQ(tifDirSources[0].threshold, 0.05);
+                      ASSERT_EQ(loaded.layers.tifDirs.size(), 1u);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].folder, "depths");
+                      EXPECT_TRUE(loaded.layers.tifDirs[0].add);
+                      EXPECT_EQ(loaded.layers.tifDirs[0].threshold, 0.05);
                   }}),
     [](const testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 TEST_F(SceneFiles, MissingSceneFileCreatesNothing) {
-    resetSceneState();
+    loaded = ViewerContext{};
     Start s;
     testing::internal::CaptureStdout();
-    parseSceneFile("nothere.txt", s.x, s.y, s.z);
+    loadSceneFile("nothere.txt", loaded, s.x, s.y, s.z);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR parsing: file 'nothere.txt' was not found\n");
-    EXPECT_TRUE(nothingCreated());
+    EXPECT_TRUE(nothingCreated(loaded.layers));
 }
 
 // A plain test: the child's exit() runs static destructors, which would
@@ -323,7 +326,7 @@ TEST(SceneParserDeathTest, VectorThatIsNoVectorDataEndsTheRun) {
         {
             if (!std::freopen(console.c_str(), "w", stdout)) std::abort();
             Start s;
-            parseSceneFile(dir.file("stop.txt"), s.x, s.y, s.z);
+            loadSceneFile(dir.file("stop.txt"), loaded, s.x, s.y, s.z);
         },
         testing::ExitedWithCode(1), "");
     std::ifstream in(console);

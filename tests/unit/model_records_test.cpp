@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/layers.h"
-#include "app/scene_state.h"
+#include "model/layers.h"
+#include "model/context.h"
 
 TEST(LayerRecords, FreshRecordsHaveTheirDefaults) {
     GridLayer grid;

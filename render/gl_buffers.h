@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "app/layers.h"
+#include "model/layers.h"
 
 // Creates the buffer when name is 0, then fills it with GL_STATIC_DRAW.
 // target is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER.

@@ -1,0 +1,41 @@
+// Batch shots: every GeoTIFF of a folder rendered in place of the last grid.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+
+// Names (without folder) of the entries of a folder that are not folders, in
+// the order the system lists them; empty when the folder cannot be listed.
+std::vector<std::string> listFiles(std::string folder);
+
+struct TifName {
+    std::string listed;  // as on disk: the file is opened under this name
+    std::string kept;    // lower case: printed and used for the image name
+};
+
+// The names whose lower-case form ends in "tif", in order.
+std::vector<TifName> keptTifNames(const std::vector<std::string>& names);
+
+// Frees the last grid's values and GL buffers and puts a fresh grid for the
+// folder's file in its place, keeping its display switches. Needs a grid.
+GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
+                           const std::string& listedName);
+
+// Seconds spent in each stage of one batch step, for the benchmark.
+struct BatchStepTimes {
+    double read = 0, stack = 0, build = 0;
+};
+
+// One file of a batch: replaces the last grid with the file, stacks it on the
+// base grid when the source says "add", and builds it in the last window with
+// the index sets its display switches need. Needs a grid and a GL context.
+GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
+                         const std::string& listedName, BatchStepTimes* times = nullptr);
+
+// Renders each GeoTIFF of the source's folder from the current view and
+// writes "<outDir>/shot_<name>.png" per file; redraw (may be null) is called
+// after each image so the window shows the file just written.
+void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::string& outDir,
+                  void (*redraw)(ViewerContext&));

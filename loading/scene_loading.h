@@ -1,0 +1,11 @@
+// Loading a parsed scene: reads the files its layer lines name, in file
+// order, into the context's layer lists, and takes over its view settings.
+#pragma once
+
+#include "model/context.h"
+#include "scene/scene_parser.h"
+
+// Missing files are reported and their layers left out, as are vector fields
+// whose three rasters differ in size, place or no-data value. A vector file
+// OGR cannot open ends the program (status 1), as it always has.
+void loadScene(const SceneDescription& scene, ViewerContext& ctx);

@@ -1,0 +1,66 @@
+// The viewer's whole state in one value: the scene's layers and settings, the
+// camera, the geometry window, the view toggles and the input state. Every
+// function that needs part of it takes the context (or that part) as an
+// argument; there are no globals.
+#pragma once
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "model/layers.h"
+
+enum LayerKind : int { kindNone = -1, kindGrid = 0, kindMesh = 1, kindVector = 2 };
+
+// The layers in scene-file order; the lists own their records.
+struct SceneLayers {
+    std::vector<GridLayer> grids;
+    std::vector<MeshLayer> meshes;
+    std::vector<VectorLayer> vectors;
+    std::vector<VectorFieldLayer> vectorFields;
+    std::vector<TifDirSource> tifDirs;
+    std::vector<std::string> outDirs;
+};
+
+// x and y are relative to the scene origin, z is absolute; angles in degrees.
+struct Camera {
+    double x = 0, y = 0, z = 0;
+    double heading = 0, pitch = 0;
+    double moveStep = 5.0;
+};
+
+// The square of terrain around the camera inside which grids and vector
+// fields are built, and the grid whose cells size it.
+struct GeometryWindow {
+    int tileSize = 1000;        // cells of the base grid per side
+    double baseCellSize = 0;
+    int baseGridIndex = -1;     // -1: no grid holds cells
+    double originX = 0, originY = 0;  // lower-left corner (abs) of the last window built
+    double centreX = 0, centreY = 0;  // centre (abs) of the last non-empty grid window
+};
+
+struct ViewState {
+    int windowWidth = 1000, windowHeight = 1000;
+    int activeLayerKind = kindNone, activeLayerIndex = -1;
+    bool blackBackground = true;
+    bool smoothShading = false;
+    bool capturing = false;  // an image is being drawn: no axes, no overlay
+    int dragging = 0;        // 1 while a mouse drag draws its points-only preview
+    unsigned int lightingProgram = 0;
+};
+
+struct InputState {
+    int mouseButtons = 0;
+    int lastMouseX = 0, lastMouseY = 0;
+    int screenshotCounter = 0;
+};
+
+struct ViewerContext {
+    SceneLayers layers;
+    // Absolute; vertices and the camera's x, y are relative to it.
+    double sceneOriginX = DBL_MAX, sceneOriginY = DBL_MAX;
+    Camera camera;
+    GeometryWindow window;
+    ViewState view;
+    InputState input;
+};

@@ -1,0 +1,63 @@
+#include "model/scene_setup.h"
+
+#include <algorithm>
+#include <cfloat>
+
+static void takeCorner(ViewerContext& ctx, double x, double y) {
+    ctx.sceneOriginX = std::min(ctx.sceneOriginX, x);
+    ctx.sceneOriginY = std::min(ctx.sceneOriginY, y);
+}
+
+void computeSceneOrigin(ViewerContext& ctx) {
+    ctx.sceneOriginX = DBL_MAX;
+    ctx.sceneOriginY = DBL_MAX;
+    const SceneLayers& layers = ctx.layers;
+    for (size_t i = 0; i < layers.grids.size(); ++i) {
+        takeCorner(ctx, layers.grids[i].xll, layers.grids[i].yll);
+        if (i == 0) {
+            ctx.window.baseCellSize = layers.grids[0].cellSize;
+            ctx.window.baseGridIndex = 0;
+        }
+    }
+    for (const MeshLayer& mesh : layers.meshes) takeCorner(ctx, mesh.minX, mesh.minY);
+    for (const VectorFieldLayer& field : layers.vectorFields) takeCorner(ctx, field.xll, field.yll);
+    // A vector layer without vertices has no corner of its own.
+    for (const VectorLayer& layer : layers.vectors)
+        if (layer.vertexCount > 0) takeCorner(ctx, layer.minX, layer.minY);
+}
+
+bool placeCamera(ViewerContext& ctx, const StartPosition& start) {
+    // A "pos" of -1 in x or y reads as no position, as it always has.
+    if (!start.given || start.x == -1 || start.y == -1) {
+        ctx.camera.x = ctx.camera.y = ctx.camera.z = 100;
+        return false;
+    }
+    ctx.camera.x = start.x - ctx.sceneOriginX;
+    ctx.camera.y = start.y - ctx.sceneOriginY;
+    return true;
+}
+
+void chooseActiveLayer(ViewerContext& ctx) {
+    ViewState& view = ctx.view;
+    view.activeLayerKind = kindNone;
+    view.activeLayerIndex = -1;
+    if (!ctx.layers.vectors.empty()) view.activeLayerKind = kindVector, view.activeLayerIndex = 0;
+    if (!ctx.layers.meshes.empty()) view.activeLayerKind = kindMesh, view.activeLayerIndex = 0;
+    if (!ctx.layers.grids.empty()) view.activeLayerKind = kindGrid, view.activeLayerIndex = 0;
+}
+
+WindowSquare windowAroundCamera(const ViewerContext& ctx) {
+    WindowSquare square;
+    square.side = ctx.window.tileSize * ctx.window.baseCellSize;
+    square.x0 = (ctx.camera.x + ctx.sceneOriginX) - square.side * 0.5;
+    square.y0 = (ctx.camera.y + ctx.sceneOriginY) - square.side * 0.5;
+    return square;
+}
+
+WindowSquare lastBuiltWindow(const ViewerContext& ctx) {
+    WindowSquare square;
+    square.x0 = ctx.window.originX;
+    square.y0 = ctx.window.originY;
+    square.side = ctx.window.tileSize * ctx.window.baseCellSize;
+    return square;
+}

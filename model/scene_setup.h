@@ -1,0 +1,33 @@
+// Start-up steps that need no window: scene origin, camera, active layer, and
+// the one rule that places the geometry window around the camera.
+#pragma once
+
+#include "model/context.h"
+
+// Smallest lower-left corner over grids, meshes, vector fields and vector
+// layers with data; the first grid also sets the window's baseCellSize and
+// baseGridIndex.
+void computeSceneOrigin(ViewerContext& ctx);
+
+// Where "pos" put the camera, if it did.
+struct StartPosition {
+    bool given = false;
+    double x = 0, y = 0, z = 0;
+};
+
+// Camera x, y (and z when no position was given) from the start position.
+// Returns true when a position was given.
+bool placeCamera(ViewerContext& ctx, const StartPosition& start);
+
+// First grid, else first mesh, else first vector layer, else none.
+void chooseActiveLayer(ViewerContext& ctx);
+
+// A square of tileSize x baseCellSize map units whose lower-left corner is the
+// camera's absolute ground position minus half the side in x and in y.
+struct WindowSquare {
+    double x0 = 0, y0 = 0, side = 0;
+};
+WindowSquare windowAroundCamera(const ViewerContext& ctx);
+
+// The window most recently built: its stored origin and the current side.
+WindowSquare lastBuiltWindow(const ViewerContext& ctx);

@@ -1,0 +1,101 @@
+#include "render/layer_upload.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <new>
+
+#include "geometry/grid_geometry.h"
+#include "geometry/mesh_geometry.h"
+#include "geometry/vector_field_geometry.h"
+#include "geometry/vector_geometry.h"
+#include "render/gl_buffers.h"
+
+float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
+                        bool buildLines, bool buildTriangles, bool buildQuads) {
+    GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
+                                         buildLines, buildTriangles, buildQuads, ctx.sceneOriginX,
+                                         ctx.sceneOriginY);
+    if (g.empty || g.failed) return -1.0f;
+
+    layer.vertexCount = g.vertexCount;
+    layer.triangleIndexCount = static_cast<int32_t>(g.triangleIndices.size());
+    layer.quadIndexCount = static_cast<int32_t>(g.quadIndices.size());
+    const size_t vertexBytes = g.positions.size() * sizeof(float);
+    uploadBuffer(layer.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
+    uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
+    if (buildLines) {
+        layer.rowLineLengths = std::move(g.rowLineLengths);
+        layer.columnLineLengths = std::move(g.columnLineLengths);
+        uploadBuffer(layer.rowLineIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.rowLineIndices.data(),
+                     g.rowLineIndices.size() * sizeof(uint32_t));
+        uploadBuffer(layer.columnLineIndexBuffer, GL_ELEMENT_ARRAY_BUFFER,
+                     g.columnLineIndices.data(), g.columnLineIndices.size() * sizeof(uint32_t));
+    }
+    if (buildTriangles)
+        uploadBuffer(layer.triangleIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.triangleIndices.data(),
+                     g.triangleIndices.size() * sizeof(uint32_t));
+    if (buildQuads)
+        uploadBuffer(layer.quadIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.quadIndices.data(),
+                     g.quadIndices.size() * sizeof(uint32_t));
+    uploadBuffer(layer.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
+    ctx.window.centreX = g.centreX;
+    ctx.window.centreY = g.centreY;
+    return g.maxZ;
+}
+
+void buildMeshGeometry(const ViewerContext& ctx, MeshLayer& mesh) {
+    MeshGeometry g = computeMeshGeometry(mesh, ctx.sceneOriginX, ctx.sceneOriginY);
+    if (g.failed) return;
+    const size_t vertexBytes = g.positions.size() * sizeof(float);
+    uploadBuffer(mesh.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
+    uploadBuffer(mesh.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
+    uploadBuffer(mesh.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
+                 g.indices.size() * sizeof(uint32_t));
+    uploadBuffer(mesh.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
+    mesh.builtTriangleCount = g.triangleCount;
+}
+
+float buildVectorFieldGeometry(const ViewerContext& ctx, VectorFieldLayer& field,
+                               const WindowSquare& square) {
+    VectorFieldGeometry g = computeVectorFieldGeometry(field, square.x0, square.y0, square.side,
+                                                       square.side, ctx.sceneOriginX,
+                                                       ctx.sceneOriginY);
+    if (g.empty || g.failed) return -1.0f;
+    field.vertexCount = g.vertexCount;
+    const size_t bytes = g.positions.size() * sizeof(float);
+    uploadBuffer(field.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), bytes);
+    uploadBuffer(field.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), bytes);
+    return 0.0f;
+}
+
+void buildVectorGeometry(const ViewerContext& ctx, VectorLayer& layer) {
+    VectorGeometry g = computeVectorGeometry(layer, ctx.sceneOriginX, ctx.sceneOriginY);
+    if (g.failed) return;
+    try {
+        layer.lineLengths.insert(layer.lineLengths.end(), g.lineLengths.begin(),
+                                 g.lineLengths.end());
+    } catch (const std::bad_alloc&) {
+        std::printf("error in malloc 1D int");
+        std::fflush(stdout);
+        return;
+    }
+    // The buffers hold exactly the vertices built; drawing reads vertexCount.
+    layer.vertexCount = g.vertexCount;
+    const size_t vertexBytes = g.positions.size() * sizeof(float);
+    uploadBuffer(layer.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
+    uploadBuffer(layer.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
+                 g.indices.size() * sizeof(uint32_t));
+    uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
+}
+
+void releaseGrid(GridLayer& grid) {
+    grid.values.reset();
+    deleteBuffer(grid.vertexBuffer);
+    deleteBuffer(grid.colorBuffer);
+    deleteBuffer(grid.normalBuffer);
+    deleteBuffer(grid.rowLineIndexBuffer);
+    deleteBuffer(grid.columnLineIndexBuffer);
+    deleteBuffer(grid.triangleIndexBuffer);
+    deleteBuffer(grid.quadIndexBuffer);
+}

@@ -1,0 +1,85 @@
+#include <cfloat>
+
+#include <gtest/gtest.h>
+
+#include "model/context.h"
+#include "model/scene_setup.h"
+
+class StartupSteps : public testing::Test {
+protected:
+    ViewerContext ctx;
+};
+
+TEST_F(StartupSteps, OriginIsTheSmallestCornerOverAllLayers) {
+    GridLayer grid;
+    grid.xll = 500;
+    grid.yll = 900;
+    grid.cellSize = 2;
+    ctx.layers.grids.push_back(grid);
+    GridLayer second;
+    second.xll = 100;
+    second.yll = 950;
+    second.cellSize = 7;
+    ctx.layers.grids.push_back(second);
+    MeshLayer mesh;
+    mesh.minX = 300;
+    mesh.minY = 800;
+    ctx.layers.meshes.push_back(mesh);
+    VectorFieldLayer field;
+    field.xll = 400;
+    field.yll = 850;
+    ctx.layers.vectorFields.push_back(field);
+    VectorLayer vector;
+    vector.vertexCount = 2;
+    vector.minX = 450;
+    vector.minY = 700;
+    ctx.layers.vectors.push_back(vector);
+    VectorLayer empty;  // no vertices: its zero corner must not count
+    ctx.layers.vectors.push_back(empty);
+
+    computeSceneOrigin(ctx);
+    EXPECT_EQ(ctx.sceneOriginX, 100);
+    EXPECT_EQ(ctx.sceneOriginY, 700);
+    EXPECT_EQ(ctx.window.baseCellSize, 2);  // the first grid's
+    EXPECT_EQ(ctx.window.baseGridIndex, 0);
+}
+
+TEST_F(StartupSteps, EmptySceneKeepsTheLargestDouble) {
+    computeSceneOrigin(ctx);
+    EXPECT_EQ(ctx.sceneOriginX, DBL_MAX);
+    EXPECT_EQ(ctx.sceneOriginY, DBL_MAX);
+    EXPECT_EQ(ctx.window.baseCellSize, 0);
+    EXPECT_EQ(ctx.window.baseGridIndex, -1);
+}
+
+TEST_F(StartupSteps, CameraFromPositionOrDefault) {
+    ctx.sceneOriginX = 1000;
+    ctx.sceneOriginY = 2000;
+    EXPECT_TRUE(placeCamera(ctx, StartPosition{true, 1250.5, 2100, 0}));
+    EXPECT_EQ(ctx.camera.x, 250.5);
+    EXPECT_EQ(ctx.camera.y, 100);
+
+    // An x or y of exactly -1 counts as no position.
+    for (auto [x, y] : {std::pair{-1.0, 5.0}, std::pair{5.0, -1.0}}) {
+        EXPECT_FALSE(placeCamera(ctx, StartPosition{true, x, y, 0}));
+        EXPECT_EQ(ctx.camera.x, 100);
+        EXPECT_EQ(ctx.camera.y, 100);
+        EXPECT_EQ(ctx.camera.z, 100);
+    }
+}
+
+TEST_F(StartupSteps, ActiveLayerPrefersGridThenMeshThenVector) {
+    chooseActiveLayer(ctx);
+    EXPECT_EQ(ctx.view.activeLayerKind, kindNone);
+    EXPECT_EQ(ctx.view.activeLayerIndex, -1);
+    ctx.layers.vectors.resize(2);
+    chooseActiveLayer(ctx);
+    EXPECT_EQ(ctx.view.activeLayerKind, kindVector);
+    ctx.layers.meshes.resize(1);
+    chooseActiveLayer(ctx);
+    EXPECT_EQ(ctx.view.activeLayerKind, kindMesh);
+    ctx.layers.grids.resize(3);
+    chooseActiveLayer(ctx);
+    EXPECT_EQ(ctx.view.activeLayerKind, kindGrid);
+    EXPECT_EQ(ctx.view.activeLayerIndex, 0);
+}
