@@ -7,12 +7,9 @@
 #include <GL/freeglut.h>
 
 #include "app/input.h"
-#include "loading/scene_loading.h"
+#include "app/scene_preparation.h"
 #include "model/context.h"
-#include "model/scene_setup.h"
-#include "readers/grid_accumulation.h"
 #include "render/gl_setup.h"
-#include "render/layer_upload.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_parser.h"
 
@@ -21,29 +18,6 @@ static const char* const contactAddress = "vemo-viewer@example.org";
 static void printUsage() {
     std::printf("use with an infile:\n");
     std::printf("vemo-viewer <infile>\n");
-}
-
-// Stacking, size lines and geometry of every layer around the camera; the
-// first grid's top sets the camera height when "pos" asked for z = 0.
-static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, bool positionGiven) {
-    const WindowSquare square = windowAroundCamera(ctx);
-    std::vector<GridLayer>& grids = ctx.layers.grids;
-    for (size_t i = 0; i < grids.size(); ++i) {
-        GridLayer& grid = grids[i];
-        // The base may be this very grid; accumulateGrid allows that.
-        if (grid.add) accumulateGrid(grid, grids[ctx.window.baseGridIndex], 0.0);
-        std::printf("height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
-                    grid.yll);
-        float top = buildGridGeometry(ctx, grid, square, true, true, true);
-        ctx.window.originX = square.x0;
-        ctx.window.originY = square.y0;
-        if (i == 0 && positionGiven) ctx.camera.z = start.z == 0 ? static_cast<double>(top) : start.z;
-    }
-    if (grids.empty() && positionGiven) ctx.camera.z = start.z;
-
-    for (MeshLayer& mesh : ctx.layers.meshes) buildMeshGeometry(ctx, mesh);
-    for (VectorFieldLayer& field : ctx.layers.vectorFields) buildVectorFieldGeometry(ctx, field, square);
-    for (VectorLayer& layer : ctx.layers.vectors) buildVectorGeometry(ctx, layer);
 }
 
 int runViewer(int argc, char** argv) {
@@ -81,16 +55,9 @@ int runViewer(int argc, char** argv) {
         std::printf("file not found: %s\n", scenePath.c_str());
         return 0;
     }
-    const SceneDescription scene = parseSceneFile(scenePath);
-    loadScene(scene, ctx);
+    prepareScene(ctx, parseSceneFile(scenePath));
 
-    // 6. Scene origin, 7. camera position, 8-11. layer geometry.
-    computeSceneOrigin(ctx);
-    const bool positionGiven = placeCamera(ctx, scene.start);
-    buildSceneGeometry(ctx, scene.start, positionGiven);
-
-    // 12. Active layer, 13. lighting program, 14. main loop.
-    chooseActiveLayer(ctx);
+    // Lighting program, main loop.
     ctx.view.lightingProgram = setupShaders();
     glutMainLoop();
     return 0;

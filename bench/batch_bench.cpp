@@ -19,18 +19,11 @@
 #include <GL/freeglut.h>
 #include <gdal_priv.h>
 
-#include "model/context.h"
-#include "model/scene_setup.h"
-#include "bench/bench_support.h"
-#include "render/gl_buffers.h"
-#include "geometry/grid_geometry.h"
-#include "geometry/mesh_geometry.h"
-#include "geometry/vector_field_geometry.h"
-#include "geometry/vector_geometry.h"
 #include "app/batch_shots.h"
+#include "app/scene_preparation.h"
+#include "bench/bench_support.h"
+#include "model/context.h"
 #include "output/screenshot.h"
-#include "readers/grid_accumulation.h"
-#include "readers/raster_reader.h"
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
@@ -47,53 +40,42 @@ double median(std::vector<double> v) {
 
 // The viewer's start-up once its window exists: GL state, scene file, origin,
 // camera, stacking and geometry of every layer, lighting program; no main loop.
-bool setUpScene(const char* scenePath) {
-    initGL();
-    double startX = -1, startY = -1, startZ = -1;
-    parseSceneFile(scenePath, startX, startY, startZ);
-    computeSceneOrigin();
-    const bool positionGiven = placeCamera(startX, startY);
-    const double side = tileSize * baseCellSize;
-    const double x0 = (cameraX + sceneOriginX) - tileSize * 0.5 * baseCellSize;
-    const double y0 = (cameraY + sceneOriginY) - tileSize * 0.5 * baseCellSize;
-    for (size_t i = 0; i < gridLayers.size(); ++i) {
-        GridLayer& grid = gridLayers[i];
-        if (grid.add) accumulateGrid(grid, GridLayer(gridLayers[baseGridIndex]), 0.0);
-        const float top = buildGridGeometry(grid, x0, y0, side, side, true, true, true);
-        tileOriginX = x0;
-        tileOriginY = y0;
-        if (i == 0 && positionGiven) cameraZ = startZ == 0 ? static_cast<double>(top) : startZ;
-    }
-    for (MeshLayer& mesh : meshLayers) buildMeshGeometry(mesh);
-    for (VectorFieldLayer& field : vectorFieldLayers) buildVectorFieldGeometry(field, x0, y0, side, side);
-    for (VectorLayer& layer : vectorLayers) buildVectorGeometry(layer);
-    chooseActiveLayer();
-    setupShaders();
-    return !gridLayers.empty() && !tifDirSources.empty() && !outDirs.empty();
+bool setUpScene(ViewerContext& ctx, const char* scenePath) {
+    glewInit();
+    initGLState(ctx.view.windowWidth, ctx.view.windowHeight);
+    prepareScene(ctx, parseSceneFile(scenePath));
+    ctx.view.lightingProgram = setupShaders();
+    return !ctx.layers.grids.empty() && !ctx.layers.tifDirs.empty() && !ctx.layers.outDirs.empty();
 }
 
 // Display mode 5 of every grid, as keys o o o o would set it.
-void showLitTriangles() {
-    for (GridLayer& grid : gridLayers) {
+void showLitTriangles(ViewerContext& ctx) {
+    for (GridLayer& grid : ctx.layers.grids) {
         grid.displayMode = 5;
         grid.showPoints = grid.showRowLines = grid.showColumnLines = grid.showQuads = false;
         grid.showTriangles = true;
     }
 }
 
-// One frame as an image shows it (no axes, no layer name), finished.
-void drawFrame() {
-    capturing = true;
-    display();
+// The redraw that follows every image in the viewer, finished.
+void redrawImageFrame(ViewerContext& ctx) {
+    drawFrame(ctx, nullptr);
     glFinish();
-    capturing = false;
 }
 
-void runStages(const TifDirSource& source, const std::string& outDir, int rounds) {
+// One frame as an image shows it (no axes, no layer name), finished.
+void drawImageFrame(ViewerContext& ctx) {
+    ctx.view.capturing = true;
+    drawFrame(ctx, nullptr);
+    glFinish();
+    ctx.view.capturing = false;
+}
+
+void runStages(ViewerContext& ctx, const TifDirSource& source, const std::string& outDir, int rounds) {
     const std::vector<TifName> folder = keptTifNames(listFiles(source.folder));
     std::vector<TifName> files;
     for (int r = 0; r < rounds; ++r) files.insert(files.end(), folder.begin(), folder.end());
-    const int w = windowWidth, h = windowHeight;
+    const int w = ctx.view.windowWidth, h = ctx.view.windowHeight;
     std::vector<uint8_t> tile(size_t(w) * h * 3), red(size_t(w) * h), green(size_t(w) * h),
         blue(size_t(w) * h);
     double total[kStages] = {};
@@ -111,21 +93,15 @@ void runStages(const TifDirSource& source, const std::string& outDir, int rounds
             start = now;
         };
         const int saved = muteStdout();
-        GridLayer& shot = replaceLastGrid(source, files[f].listed);
-        readGridRaster(shot.path, shot.values, shot.width, shot.height, shot.cellSize, shot.xll,
-                       shot.yll, shot.noData);
-        lap(kRead);
-        if (source.add && baseGridIndex != -1)
-            accumulateGrid(shot, gridLayers[baseGridIndex], source.threshold);
-        lap(kStack);
-        const double side = tileSize * baseCellSize;
-        buildGridGeometry(shot, tileOriginX, tileOriginY, side, side,
-                          shot.showRowLines || shot.showColumnLines, shot.showTriangles,
-                          shot.showQuads);
+        BatchStepTimes step;
+        loadBatchGrid(ctx, source, files[f].listed, &step);
         glFinish();
         lap(kGeometry);
+        t[kRead] = step.read;
+        t[kStack] = step.stack;
+        t[kGeometry] -= step.read + step.stack;
         glViewport(0, 0, w, h);
-        drawFrame();
+        drawImageFrame(ctx);
         lap(kDraw);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
@@ -146,7 +122,7 @@ void runStages(const TifDirSource& source, const std::string& outDir, int rounds
     double perFile = 0;
     for (double s : total) perFile += s / n;
     printf("batch stages, %zu files (%d x the folder) of %d x %d cells, window %d x %d pixels\n",
-           files.size(), rounds, gridLayers.back().width, gridLayers.back().height, w, h);
+           files.size(), rounds, ctx.layers.grids.back().width, ctx.layers.grids.back().height, w, h);
     for (int s = 0; s < kStages; ++s)
         printf("  %-10s %8.1f ms  %5.1f %%\n", stageNames[s], total[s] / n * 1e3,
                100.0 * total[s] / n / perFile);
@@ -160,12 +136,12 @@ void runStages(const TifDirSource& source, const std::string& outDir, int rounds
            memory.back().peak - memory.front().peak);
 }
 
-void runWholeBatch(const TifDirSource& source, const std::string& outDir) {
+void runWholeBatch(ViewerContext& ctx, const TifDirSource& source, const std::string& outDir) {
     const size_t files = keptTifNames(listFiles(source.folder)).size();
     if (files == 0) return;
     const int saved = muteStdout();
     const Clock::time_point start = Clock::now();
-    renderTifDir(source, outDir);
+    renderTifDir(ctx, source, outDir, redrawImageFrame);
     const double seconds = secondsSince(start);
     restoreStdout(saved);
     printf("renderTifDir as the key n runs it: %.1f ms per file (two frames each), peak memory "
@@ -192,7 +168,7 @@ bool readPlanes(const std::string& path, std::vector<uint8_t> planes[3], int& w,
     return ok;
 }
 
-void runScreenshot(const std::string& outDir, int runs) {
+void runScreenshot(ViewerContext& ctx, const std::string& outDir, int runs) {
     const std::string shotPath = outDir + "/bench_screenshot.png";
     const std::string floorPath = outDir + "/bench_encoding_floor.png";
     std::vector<double> capture, encode, frame;
@@ -200,12 +176,12 @@ void runScreenshot(const std::string& outDir, int runs) {
     int w = 0, h = 0;
     for (int r = 0; r < runs; ++r) {
         Clock::time_point start = Clock::now();
-        drawFrame();
+        drawImageFrame(ctx);
         frame.push_back(secondsSince(start));
         const int saved = muteStdout();
         start = Clock::now();
-        captureScreenshot(shotPath, 4);
-        glFinish();
+        captureScreenshot(ctx, shotPath, 4);
+        redrawImageFrame(ctx);
         capture.push_back(secondsSince(start));
         restoreStdout(saved);
         if (!readPlanes(shotPath, planes, w, h)) {
@@ -236,28 +212,29 @@ int main(int argc, char** argv) {
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const bool stagesOnly = argc > 4 && std::strcmp(argv[4], "stages") == 0;
     glutInitDisplayMode(GLUT_RGBA | GLUT_SINGLE | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
+    static ViewerContext ctx;
+    glutInitWindowSize(ctx.view.windowWidth, ctx.view.windowHeight);
     glutInitWindowPosition(0, 0);
     glutCreateWindow("batch_bench");
 
     const int saved = muteStdout();
     const Clock::time_point start = Clock::now();
-    const bool ready = setUpScene(argv[1]);
+    const bool ready = setUpScene(ctx, argv[1]);
     const double setUp = secondsSince(start);
     restoreStdout(saved);
     if (!ready) {
         printf("the scene needs a grid, a tif_dir and an out_dir\n");
         return 1;
     }
-    if (triangles) showLitTriangles();
+    if (triangles) showLitTriangles(ctx);
     printf("scene set up in %.0f ms, grids shown as %s, peak memory %.1f MB\n", setUp * 1e3,
            triangles ? "lit triangles" : "points", peakMemoryMB());
 
-    const TifDirSource source = tifDirSources[0];
-    const std::string outDir = outDirs[0];
-    runStages(source, outDir, rounds);
+    const TifDirSource source = ctx.layers.tifDirs[0];
+    const std::string outDir = ctx.layers.outDirs[0];
+    runStages(ctx, source, outDir, rounds);
     if (stagesOnly) return 0;
-    runWholeBatch(source, outDir);
-    runScreenshot(outDir, 3);
+    runWholeBatch(ctx, source, outDir);
+    runScreenshot(ctx, outDir, 3);
     return 0;
 }

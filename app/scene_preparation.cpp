@@ -1,0 +1,39 @@
+#include "app/scene_preparation.h"
+
+#include <cstdio>
+
+#include "loading/scene_loading.h"
+#include "model/scene_setup.h"
+#include "readers/grid_accumulation.h"
+#include "render/layer_upload.h"
+
+// Stacking, size lines and geometry of every layer around the camera; the
+// first grid's top sets the camera height when "pos" asked for z = 0.
+static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, bool positionGiven) {
+    const WindowSquare square = windowAroundCamera(ctx);
+    std::vector<GridLayer>& grids = ctx.layers.grids;
+    for (size_t i = 0; i < grids.size(); ++i) {
+        GridLayer& grid = grids[i];
+        // The base may be this very grid; accumulateGrid allows that.
+        if (grid.add) accumulateGrid(grid, grids[ctx.window.baseGridIndex], 0.0);
+        std::printf("height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
+                    grid.yll);
+        float top = buildGridGeometry(ctx, grid, square, true, true, true);
+        ctx.window.originX = square.x0;
+        ctx.window.originY = square.y0;
+        if (i == 0 && positionGiven) ctx.camera.z = start.z == 0 ? static_cast<double>(top) : start.z;
+    }
+    if (grids.empty() && positionGiven) ctx.camera.z = start.z;
+
+    for (MeshLayer& mesh : ctx.layers.meshes) buildMeshGeometry(ctx, mesh);
+    for (VectorFieldLayer& field : ctx.layers.vectorFields) buildVectorFieldGeometry(ctx, field, square);
+    for (VectorLayer& layer : ctx.layers.vectors) buildVectorGeometry(ctx, layer);
+}
+
+void prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
+    loadScene(scene, ctx);
+    computeSceneOrigin(ctx);
+    const bool positionGiven = placeCamera(ctx, scene.start);
+    buildSceneGeometry(ctx, scene.start, positionGiven);
+    chooseActiveLayer(ctx);
+}

@@ -1,0 +1,9 @@
+// A parsed scene made ready to draw, in any current GL context: files loaded,
+// scene origin, camera, "add" stacking, geometry of every layer, active layer.
+#pragma once
+
+#include "model/context.h"
+#include "scene/scene_parser.h"
+
+// Prints what loading and stacking print, and one size line per grid.
+void prepareScene(ViewerContext& ctx, const SceneDescription& scene);
