@@ -30,10 +30,11 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
     for (VectorLayer& layer : ctx.layers.vectors) buildVectorGeometry(ctx, layer);
 }
 
-void prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
-    loadScene(scene, ctx);
+bool prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
+    if (!loadScene(scene, ctx)) return false;
     computeSceneOrigin(ctx);
     const bool positionGiven = placeCamera(ctx, scene.start);
     buildSceneGeometry(ctx, scene.start, positionGiven);
     chooseActiveLayer(ctx);
+    return true;
 }

@@ -5,5 +5,6 @@
 #include "model/context.h"
 #include "scene/scene_parser.h"
 
-// Prints what loading and stacking print, and one size line per grid.
-void prepareScene(ViewerContext& ctx, const SceneDescription& scene);
+// Prints what loading and stacking print, and one size line per grid. False
+// when loading stopped (a vector file that is no vector data).
+bool prepareScene(ViewerContext& ctx, const SceneDescription& scene);

@@ -55,7 +55,8 @@ int runViewer(int argc, char** argv) {
         std::printf("file not found: %s\n", scenePath.c_str());
         return 0;
     }
-    prepareScene(ctx, parseSceneFile(scenePath));
+    // A vector file that is no vector data ends the run.
+    if (!prepareScene(ctx, parseSceneFile(scenePath))) return 1;
 
     // Lighting program, main loop.
     ctx.view.lightingProgram = setupShaders();

@@ -43,7 +43,7 @@ double median(std::vector<double> v) {
 bool setUpScene(ViewerContext& ctx, const char* scenePath) {
     glewInit();
     initGLState(ctx.view.windowWidth, ctx.view.windowHeight);
-    prepareScene(ctx, parseSceneFile(scenePath));
+    if (!prepareScene(ctx, parseSceneFile(scenePath))) return false;
     ctx.view.lightingProgram = setupShaders();
     return !ctx.layers.grids.empty() && !ctx.layers.tifDirs.empty() && !ctx.layers.outDirs.empty();
 }

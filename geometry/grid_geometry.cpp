@@ -61,14 +61,19 @@ int64_t bandStart(int64_t n, int t, int jobs) { return n * t / jobs; }
 const char* const kFloatMessage = "error in malloc 1D float";
 const char* const kIntMessage = "error in malloc 1D int";
 
-// A window whose arrays cannot be had: reported, and the build stops.
-GridGeometry allocationFailure(const char* message) {
-    printf("%s", message);
-    fflush(stdout);
+// A window whose arrays cannot be had: nothing of it may be used.
+GridGeometry failedGeometry() {
     GridGeometry g;
     g.empty = false;
     g.failed = true;
     return g;
+}
+
+// Reports the failure; the build stops.
+GridGeometry allocationFailure(const char* message) {
+    printf("%s", message);
+    fflush(stdout);
+    return failedGeometry();
 }
 
 // Fresh pages cost a fault each on first touch, which dominates the build of
@@ -301,20 +306,154 @@ GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, dou
     return w;
 }
 
+namespace {
+
+// The window's tables: node map, per-row prefix sums, node coordinates.
+struct SpanTables {
+    std::unique_ptr<int32_t[]> nodeIndexMap;
+    std::unique_ptr<uint32_t[]> vertexStart, runStart;
+    std::unique_ptr<float[]> columnX, rowY;
+};
+
+// Allocates the tables and fills the node coordinates relative to the origin;
+// false (after the allocation message) when they cannot be had.
+bool makeSpanTables(const GridLayer& layer, const GridWindow& w, double originX, double originY,
+                    Span& s, SpanTables& t) {
+    const int64_t nodes = s.nx * s.ny;
+    try {
+        t.nodeIndexMap.reset(new int32_t[nodes]);
+        adviseHugePages(t.nodeIndexMap.get(), nodes * sizeof(int32_t));
+        t.vertexStart.reset(new uint32_t[s.ny + 1]);
+        t.runStart.reset(new uint32_t[s.ny + 1]);
+    } catch (const std::bad_alloc&) {
+        allocationFailure(kIntMessage);
+        return false;
+    }
+    try {
+        t.columnX.reset(new float[s.nx]);
+        t.rowY.reset(new float[s.ny]);
+    } catch (const std::bad_alloc&) {
+        allocationFailure(kFloatMessage);
+        return false;
+    }
+    const double offsetX = layer.xll - originX, offsetY = layer.yll - originY;
+    for (int64_t a = 0; a < s.nx; ++a)
+        t.columnX[a] = static_cast<float>(static_cast<double>(w.i0 + a) * layer.cellSize + offsetX);
+    for (int64_t b = 0; b < s.ny; ++b)
+        t.rowY[b] = static_cast<float>(static_cast<double>(w.j0 + b) * layer.cellSize + offsetY);
+    s.columnX = t.columnX.get();
+    s.rowY = t.rowY.get();
+    s.nodeIndexMap = t.nodeIndexMap.get();
+    s.vertexStart = t.vertexStart.get();
+    s.runStart = t.runStart.get();
+    return true;
+}
+
+// Valid nodes and row runs per row, then their prefix sums: every band then
+// knows where its vertices and row runs start. Returns the vertex count.
+uint32_t countAndSumRows(const Span& s, int jobs, uint32_t* vertexStart, uint32_t* runStart) {
+    runJobs(jobs, [&](int t) {
+        countRows(s, bandStart(s.ny, t, jobs), bandStart(s.ny, t + 1, jobs), vertexStart, runStart);
+    });
+    vertexStart[0] = runStart[0] = 0;
+    for (int64_t b = 0; b < s.ny; ++b) {
+        vertexStart[b + 1] += vertexStart[b];
+        runStart[b + 1] += runStart[b];
+    }
+    return vertexStart[s.ny];
+}
+
+// Vertices, colours, normals and row runs in bands of rows; false after the
+// allocation message when the outputs cannot be had.
+bool buildRowBands(const Span& s, int jobs, uint32_t vertexCount, uint32_t runCount,
+                   const Color& color, bool buildLines, GridGeometry& g) {
+    try {
+        sizeOutput(g.positions, 3 * size_t{vertexCount});
+        sizeOutput(g.colors, 3 * size_t{vertexCount});
+        sizeOutput(g.normals, 3 * size_t{vertexCount});
+    } catch (const std::bad_alloc&) {
+        allocationFailure(kFloatMessage);
+        return false;
+    }
+    try {
+        if (buildLines) {
+            sizeOutput(g.rowLineIndices, vertexCount);
+            sizeOutput(g.rowLineLengths, runCount);
+        }
+    } catch (const std::bad_alloc&) {
+        allocationFailure(kIntMessage);
+        return false;
+    }
+    float bandMaxZ[kMaxJobs] = {};
+    runJobs(jobs, [&](int t) {
+        bandMaxZ[t] = buildRows(s, bandStart(s.ny, t, jobs), bandStart(s.ny, t + 1, jobs), color,
+                                buildLines, g);
+    });
+    g.maxZ = 0.0f;
+    for (int t = 0; t < jobs; ++t)
+        if (bandMaxZ[t] > g.maxZ) g.maxZ = bandMaxZ[t];
+    return true;
+}
+
+// Column runs and cells in bands of columns: a counting walk gives every band
+// its place, a second walk writes. False after the allocation message.
+bool buildColumnBands(const Span& s, int jobs, bool buildLines, bool buildTriangles,
+                      bool buildQuads, GridGeometry& g) {
+    ColumnCursor cursors[kMaxJobs];
+    runJobs(jobs, [&](int t) {
+        walkColumns<false>(s, bandStart(s.nx, t, jobs), bandStart(s.nx, t + 1, jobs), buildLines,
+                           buildTriangles, buildQuads, cursors[t]);
+    });
+    ColumnCursor total;
+    for (int t = 0; t < jobs; ++t) {
+        total.indexCount += cursors[t].indexCount;
+        total.lengthCount += cursors[t].lengthCount;
+        total.triangleCount += cursors[t].triangleCount;
+        total.quadCount += cursors[t].quadCount;
+    }
+    try {
+        sizeOutput(g.columnLineIndices, total.indexCount);
+        sizeOutput(g.columnLineLengths, total.lengthCount);
+        sizeOutput(g.triangleIndices, total.triangleCount);
+        sizeOutput(g.quadIndices, total.quadCount);
+    } catch (const std::bad_alloc&) {
+        allocationFailure(kIntMessage);
+        return false;
+    }
+    ColumnCursor at;
+    for (int t = 0; t < jobs; ++t) {
+        ColumnCursor& c = cursors[t];
+        c.columnIndices = g.columnLineIndices.data() + at.indexCount;
+        c.columnLengths = g.columnLineLengths.data() + at.lengthCount;
+        c.triangles = g.triangleIndices.data() + at.triangleCount;
+        c.quads = g.quadIndices.data() + at.quadCount;
+        at.indexCount += c.indexCount;
+        at.lengthCount += c.lengthCount;
+        at.triangleCount += c.triangleCount;
+        at.quadCount += c.quadCount;
+        c.indexCount = c.lengthCount = c.triangleCount = c.quadCount = 0;
+    }
+    runJobs(jobs, [&](int t) {
+        walkColumns<true>(s, bandStart(s.nx, t, jobs), bandStart(s.nx, t + 1, jobs), buildLines,
+                          buildTriangles, buildQuads, cursors[t]);
+    });
+    return true;
+}
+
+}  // namespace
+
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,
                                  bool buildQuads, double originX, double originY) {
-    GridGeometry g;
     const GridWindow w = gridWindow(layer.width, layer.height, layer.xll, layer.yll, layer.cellSize,
                                     x0, y0, extentX, extentY);
     const int64_t nx = int64_t{w.i1} - w.i0, ny = int64_t{w.j1} - w.j0;
-    if (nx < 1 || ny < 1 || !layer.values) return g;
+    if (nx < 1 || ny < 1 || !layer.values) return GridGeometry{};
 
     const int64_t nodes = nx * ny, cells = (nx - 1) * (ny - 1);
     if (nodes > kMaxCount) return allocationFailure(kFloatMessage);
     if ((buildTriangles && 6 * cells > kMaxCount) || (buildQuads && 4 * cells > kMaxCount))
         return allocationFailure(kIntMessage);
-    const bool buildCells = buildTriangles || buildQuads;
 
     Span s;
     s.values = layer.values.get() + (int64_t{w.j0} * layer.width + w.i0);
@@ -322,116 +461,21 @@ GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, d
     s.nx = nx;
     s.ny = ny;
     s.noData = layer.noData;
+    SpanTables tables;
+    if (!makeSpanTables(layer, w, originX, originY, s, tables)) return failedGeometry();
 
-    std::unique_ptr<int32_t[]> nodeIndexMap;
-    std::unique_ptr<uint32_t[]> vertexStart, runStart;
-    try {
-        nodeIndexMap.reset(new int32_t[nodes]);
-        adviseHugePages(nodeIndexMap.get(), nodes * sizeof(int32_t));
-        vertexStart.reset(new uint32_t[ny + 1]);
-        runStart.reset(new uint32_t[ny + 1]);
-    } catch (const std::bad_alloc&) {
-        return allocationFailure(kIntMessage);
-    }
-    std::unique_ptr<float[]> columnX, rowY;
-    try {
-        columnX.reset(new float[nx]);
-        rowY.reset(new float[ny]);
-    } catch (const std::bad_alloc&) {
-        return allocationFailure(kFloatMessage);
-    }
-    const double offsetX = layer.xll - originX, offsetY = layer.yll - originY;
-    for (int64_t a = 0; a < nx; ++a)
-        columnX[a] = static_cast<float>(static_cast<double>(w.i0 + a) * layer.cellSize + offsetX);
-    for (int64_t b = 0; b < ny; ++b)
-        rowY[b] = static_cast<float>(static_cast<double>(w.j0 + b) * layer.cellSize + offsetY);
-    s.columnX = columnX.get();
-    s.rowY = rowY.get();
-    s.nodeIndexMap = nodeIndexMap.get();
-    s.vertexStart = vertexStart.get();
-    s.runStart = runStart.get();
-
-    // Counting first lets every band write straight into its place in the
-    // output: vertex numbers and row runs follow row-major order.
     const int jobs = jobCountFor(nodes);
-    runJobs(jobs, [&](int t) {
-        countRows(s, bandStart(ny, t, jobs), bandStart(ny, t + 1, jobs), vertexStart.get(),
-                  runStart.get());
-    });
-    vertexStart[0] = runStart[0] = 0;
-    for (int64_t b = 0; b < ny; ++b) {
-        vertexStart[b + 1] += vertexStart[b];
-        runStart[b + 1] += runStart[b];
-    }
-    const uint32_t vertexCount = vertexStart[ny];
-
-    try {
-        sizeOutput(g.positions, 3 * size_t{vertexCount});
-        sizeOutput(g.colors, 3 * size_t{vertexCount});
-        sizeOutput(g.normals, 3 * size_t{vertexCount});
-    } catch (const std::bad_alloc&) {
-        return allocationFailure(kFloatMessage);
-    }
-    try {
-        if (buildLines) {
-            sizeOutput(g.rowLineIndices, vertexCount);
-            sizeOutput(g.rowLineLengths, runStart[ny]);
-        }
-    } catch (const std::bad_alloc&) {
-        return allocationFailure(kIntMessage);
-    }
-    float bandMaxZ[kMaxJobs] = {};
-    runJobs(jobs, [&](int t) {
-        bandMaxZ[t] = buildRows(s, bandStart(ny, t, jobs), bandStart(ny, t + 1, jobs), layer.color,
-                                buildLines, g);
-    });
-
-    if (buildLines || buildCells) {
-        // Column bands count in a first walk and write in a second.
-        ColumnCursor cursors[kMaxJobs];
-        runJobs(jobs, [&](int t) {
-            walkColumns<false>(s, bandStart(nx, t, jobs), bandStart(nx, t + 1, jobs), buildLines,
-                               buildTriangles, buildQuads, cursors[t]);
-        });
-        ColumnCursor total;
-        for (int t = 0; t < jobs; ++t) {
-            total.indexCount += cursors[t].indexCount;
-            total.lengthCount += cursors[t].lengthCount;
-            total.triangleCount += cursors[t].triangleCount;
-            total.quadCount += cursors[t].quadCount;
-        }
-        try {
-            sizeOutput(g.columnLineIndices, total.indexCount);
-            sizeOutput(g.columnLineLengths, total.lengthCount);
-            sizeOutput(g.triangleIndices, total.triangleCount);
-            sizeOutput(g.quadIndices, total.quadCount);
-        } catch (const std::bad_alloc&) {
-            return allocationFailure(kIntMessage);
-        }
-        ColumnCursor at;
-        for (int t = 0; t < jobs; ++t) {
-            ColumnCursor& c = cursors[t];
-            c.columnIndices = g.columnLineIndices.data() + at.indexCount;
-            c.columnLengths = g.columnLineLengths.data() + at.lengthCount;
-            c.triangles = g.triangleIndices.data() + at.triangleCount;
-            c.quads = g.quadIndices.data() + at.quadCount;
-            at.indexCount += c.indexCount;
-            at.lengthCount += c.lengthCount;
-            at.triangleCount += c.triangleCount;
-            at.quadCount += c.quadCount;
-            c.indexCount = c.lengthCount = c.triangleCount = c.quadCount = 0;
-        }
-        runJobs(jobs, [&](int t) {
-            walkColumns<true>(s, bandStart(nx, t, jobs), bandStart(nx, t + 1, jobs), buildLines,
-                              buildTriangles, buildQuads, cursors[t]);
-        });
-    }
+    const uint32_t vertexCount =
+        countAndSumRows(s, jobs, tables.vertexStart.get(), tables.runStart.get());
+    GridGeometry g;
+    if (!buildRowBands(s, jobs, vertexCount, tables.runStart[ny], layer.color, buildLines, g))
+        return failedGeometry();
+    if ((buildLines || buildTriangles || buildQuads) &&
+        !buildColumnBands(s, jobs, buildLines, buildTriangles, buildQuads, g))
+        return failedGeometry();
 
     g.empty = false;
     g.vertexCount = static_cast<int32_t>(vertexCount);
-    g.maxZ = 0.0f;
-    for (int t = 0; t < jobs; ++t)
-        if (bandMaxZ[t] > g.maxZ) g.maxZ = bandMaxZ[t];
     g.centreX = x0 + extentX * 0.5;
     g.centreY = y0 + extentY * 0.5;
     return g;

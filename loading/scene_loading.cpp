@@ -25,10 +25,11 @@ static void loadMeshEntry(MeshLayer mesh, SceneLayers& layers) {
     layers.meshes.push_back(std::move(mesh));
 }
 
-static void loadVector(VectorLayer layer, SceneLayers& layers) {
-    if (!fileExists(layer.path)) return;
-    readVectorFile(layer.path, layer);
+static bool loadVector(VectorLayer layer, SceneLayers& layers) {
+    if (!fileExists(layer.path)) return true;
+    if (!readVectorFile(layer.path, layer)) return false;
     layers.vectors.push_back(std::move(layer));
+    return true;
 }
 
 // Placement of one raster of a vector field; all 0 when it cannot be read.
@@ -65,22 +66,25 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
     layers.vectorFields.push_back(std::move(field));
 }
 
-void loadScene(const SceneDescription& scene, ViewerContext& ctx) {
+bool loadScene(const SceneDescription& scene, ViewerContext& ctx) {
     SceneLayers& layers = ctx.layers;
     for (const SceneLayerEntry& entry : scene.layers) {
+        bool goOn = true;
         std::visit(
-            [&layers](const auto& record) {
+            [&layers, &goOn](const auto& record) {
                 using Record = std::decay_t<decltype(record)>;
                 if constexpr (std::is_same_v<Record, GridLayer>) loadGrid(record, layers);
                 if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(record, layers);
-                if constexpr (std::is_same_v<Record, VectorLayer>) loadVector(record, layers);
+                if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(record, layers);
                 if constexpr (std::is_same_v<Record, VectorFieldLayer>) loadVectorField(record, layers);
                 if constexpr (std::is_same_v<Record, TifDirSource>) layers.tifDirs.push_back(record);
             },
             entry);
+        if (!goOn) return false;
     }
     for (const std::string& folder : scene.outDirs) layers.outDirs.push_back(folder);
     ctx.camera.heading = scene.heading;
     ctx.camera.pitch = scene.pitch;
     ctx.window.tileSize = scene.tileSize;
+    return true;
 }

@@ -7,5 +7,6 @@
 
 // Missing files are reported and their layers left out, as are vector fields
 // whose three rasters differ in size, place or no-data value. A vector file
-// OGR cannot open ends the program (status 1), as it always has.
-void loadScene(const SceneDescription& scene, ViewerContext& ctx);
+// OGR cannot open stops the loading at once and gives false: the viewer then
+// ends with status 1.
+bool loadScene(const SceneDescription& scene, ViewerContext& ctx);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -29,28 +28,20 @@ static void setLowerLeft(VectorLayer& layer) {
     layer.minY = minY < INFINITY ? minY : 0;
 }
 
-void readVectorFile(std::string path, VectorLayer& layer) {
-    GDALAllRegister();
-    GDALDataset* source =
-        GDALDataset::FromHandle(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-    if (!source) {
-        std::printf("Open failed.\n");
-        std::fflush(stdout);
-        std::exit(1);
-    }
-    int layerCount = source->GetLayerCount();
+// The first layer of an opened source, after listing every layer's name;
+// null (with a message) when the source has none.
+static OGRLayer* firstLayer(GDALDataset* source, const std::string& path) {
+    const int layerCount = source->GetLayerCount();
     for (int k = 0; k < layerCount; ++k)
         if (OGRLayer* listed = source->GetLayer(k)) std::printf("%s\n", listed->GetName());
-
     OGRLayer* features = layerCount > 0 ? source->GetLayer(0) : nullptr;
-    if (!features) {
-        std::printf("no layer to read in %s\n", path.c_str());
-        layer.lines.clear();
-        layer.vertexCount = 0;
-        GDALClose(source);
-        return;
-    }
+    if (!features) std::printf("no layer to read in %s\n", path.c_str());
+    return features;
+}
 
+// Reads every feature of the layer's own geometry type into the record, with
+// a progress dot per tenth; other types are skipped.
+static void readFeatures(OGRLayer* features, VectorLayer& layer) {
     GIntBig forced = features->GetFeatureCount(TRUE);
     int count = static_cast<int>(std::clamp<GIntBig>(forced, INT_MIN, INT_MAX));
     std::printf("reading %d features", count);
@@ -106,6 +97,24 @@ void readVectorFile(std::string path, VectorLayer& layer) {
     layer.lines = std::move(lines);
     layer.vertexCount = static_cast<int32_t>(std::min<int64_t>(pointCount, INT32_MAX));
     setLowerLeft(layer);
-    GDALClose(source);
     std::printf("...done\n");
+}
+
+bool readVectorFile(const std::string& path, VectorLayer& layer) {
+    GDALAllRegister();
+    GDALDataset* source =
+        GDALDataset::FromHandle(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!source) {
+        std::printf("Open failed.\n");
+        std::fflush(stdout);
+        return false;
+    }
+    if (OGRLayer* features = firstLayer(source, path)) {
+        readFeatures(features, layer);
+    } else {
+        layer.lines.clear();
+        layer.vertexCount = 0;
+    }
+    GDALClose(source);
+    return true;
 }

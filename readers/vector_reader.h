@@ -7,5 +7,6 @@
 
 // Fills points, lines, vertexCount, hasPoints/hasLines, showPoints/showLines and
 // minX/minY. A data source that cannot be opened prints "Open failed." and
-// ends the program with status 1.
-void readVectorFile(std::string path, VectorLayer& layer);
+// returns false, leaving the record as it was; the caller decides what follows
+// (the viewer ends with status 1).
+bool readVectorFile(const std::string& path, VectorLayer& layer);

@@ -70,14 +70,15 @@ bool nothingCreated(const SceneLayers& layers) {
            layers.vectorFields.empty() && layers.tifDirs.empty() && layers.outDirs.empty();
 }
 
-void loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z) {
+bool loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z) {
     const SceneDescription scene = parseSceneFile(path);
-    loadScene(scene, ctx);
+    if (!loadScene(scene, ctx)) return false;
     if (scene.start.given) {
         x = scene.start.x;
         y = scene.start.y;
         z = scene.start.z;
     }
+    return true;
 }
 
 void expectColor(const Color& color, float red, float green, float blue) {

@@ -42,8 +42,9 @@ void writeTextFile(const std::string& path, const std::string& text);
 bool nothingCreated(const SceneLayers& layers);
 
 // Parses the scene file and loads it into ctx, as start-up does; x, y and z
-// get the "pos" values, or stay as they are when the scene gives none.
-void loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z);
+// get the "pos" values, or stay as they are when the scene gives none. False
+// when loading stopped.
+bool loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z);
 
 void expectColor(const Color& color, float red, float green, float blue);
 

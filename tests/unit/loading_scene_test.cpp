@@ -315,24 +315,16 @@ TEST_F(SceneFiles, MissingSceneFileCreatesNothing) {
     EXPECT_TRUE(nothingCreated(loaded.layers));
 }
 
-// A plain test: the child's exit() runs static destructors, which would
-// remove the shared fixture folder.
-TEST(SceneParserDeathTest, VectorThatIsNoVectorDataEndsTheRun) {
-    TempDir dir;
-    writeTextFile(dir.file("bad.shp"), "no shapefile\n");
-    writeTextFile(dir.file("stop.txt"), "vector " + dir.file("bad.shp") + " 1 2 3\ngrid dem.tif 1 2 3\n");
-    const std::string console = dir.file("console.txt");
-    EXPECT_EXIT(
-        {
-            if (!std::freopen(console.c_str(), "w", stdout)) std::abort();
-            Start s;
-            loadSceneFile(dir.file("stop.txt"), loaded, s.x, s.y, s.z);
-        },
-        testing::ExitedWithCode(1), "");
-    std::ifstream in(console);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "Open failed.\n");
+TEST_F(SceneFiles, VectorThatIsNoVectorDataStopsTheLoading) {
+    writeTextFile("bad.shp", "no shapefile\n");
+    writeTextFile("stop.txt", "grid dem.tif 1 2 3\nvector bad.shp 1 2 3\ngrid dem.tif 1 2 3\n");
+    loaded = ViewerContext{};
+    Start s;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(loadSceneFile("stop.txt", loaded, s.x, s.y, s.z));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "dem.tif\nOpen failed.\n");
+    EXPECT_EQ(loaded.layers.grids.size(), 1u);  // nothing after the bad line is read
+    EXPECT_TRUE(loaded.layers.vectors.empty());
 }
 
 TEST(SceneWords, Numbers) {

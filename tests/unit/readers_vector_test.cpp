@@ -191,25 +191,16 @@ TEST(VectorReader, SourceWithoutLayersReadsNothing) {
     EXPECT_TRUE(r.layer.lines.empty());
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-TEST(VectorReaderDeathTest, NoVectorDataEndsTheProgram) {
+TEST(VectorReader, NoVectorDataIsReportedAndLeavesTheRecord) {
     TempDir dir;
     writeTextFile(dir.file("roads.shp"), "not a shapefile");
-    const std::string console = dir.file("console.txt");
-    EXPECT_EXIT(
-        {
-            if (!std::freopen(console.c_str(), "w", stdout)) std::abort();
-            VectorLayer layer;
-            readVectorFile(dir.file("roads.shp"), layer);
-        },
-        testing::ExitedWithCode(1), "");
-    EXPECT_EQ(fileText(console), "Open failed.\n");
+    VectorLayer layer;
+    layer.name = "roads";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readVectorFile(dir.file("roads.shp"), layer));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Open failed.\n");
+    EXPECT_EQ(layer.name, "roads");
+    EXPECT_EQ(layer.vertexCount, 0);
 }
 
 }  // namespace
