@@ -209,3 +209,15 @@ void setProjection(int width, int height) {
     glLoadIdentity();
     gluPerspective(60, static_cast<float>(width) / static_cast<float>(height), 0.1, 10000);
 }
+
+void setTileProjection(int width, int height, int a, int b, int factor) {
+    // The frustum gluPerspective builds, cut into factor x factor equal parts.
+    const double aspect = static_cast<float>(width) / static_cast<float>(height);
+    const double nearPlane = 0.1, top = nearPlane * std::tan(30.0 * 3.14159265358979 / 180);
+    const double right = top * aspect;
+    const double stepX = 2 * right / factor, stepY = 2 * top / factor;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-right + a * stepX, -right + (a + 1) * stepX, -top + b * stepY,
+              -top + (b + 1) * stepY, nearPlane, 10000);
+}

@@ -21,5 +21,10 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText);
 // The viewer's perspective: 60 degrees, near 0.1, far 10000.
 void setProjection(int width, int height);
 
+// The part (a from the left, b from the bottom) of a factor x factor split of
+// that perspective, drawn into a width x height viewport: a tile of an image
+// too large for one viewport.
+void setTileProjection(int width, int height, int a, int b, int factor);
+
 // Name of the active layer, empty when there is none.
 std::string activeLayerName(const ViewerContext& ctx);

@@ -16,6 +16,11 @@ float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare
     GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
                                          buildLines, buildTriangles, buildQuads, ctx.sceneOriginX,
                                          ctx.sceneOriginY);
+    return uploadGridGeometry(ctx, layer, g, buildLines, buildTriangles, buildQuads);
+}
+
+float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g, bool buildLines,
+                         bool buildTriangles, bool buildQuads) {
     if (g.empty || g.failed) return -1.0f;
 
     layer.vertexCount = g.vertexCount;

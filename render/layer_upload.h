@@ -12,6 +12,12 @@
 float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
                         bool buildLines, bool buildTriangles, bool buildQuads);
 
+// The upload half of buildGridGeometry, for geometry computed elsewhere (on
+// another thread): takes the lists out of g.
+struct GridGeometry;
+float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g, bool buildLines,
+                         bool buildTriangles, bool buildQuads);
+
 // Meshes and vector layers are built whole, once.
 void buildMeshGeometry(const ViewerContext& ctx, MeshLayer& mesh);
 void buildVectorGeometry(const ViewerContext& ctx, VectorLayer& layer);
