@@ -65,25 +65,21 @@ bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error) {
     const char* displayExtensions = eglQueryString(display, EGL_EXTENSIONS);
     if (!hasExtension(displayExtensions, "EGL_KHR_no_config_context") ||
         !hasExtension(displayExtensions, "EGL_KHR_surfaceless_context")) {
-        eglTerminate(display);
         error = "headless GL: EGL lacks EGL_KHR_no_config_context or EGL_KHR_surfaceless_context";
         return false;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = eglFailure("eglBindAPI(EGL_OPENGL_API)");
-        eglTerminate(display);
         return false;
     }
     EGLContext context = createCompatibilityContext(display);
     if (context == EGL_NO_CONTEXT) {
         error = eglFailure("eglCreateContext");
-        eglTerminate(display);
         return false;
     }
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         error = eglFailure("eglMakeCurrent");
         eglDestroyContext(display, context);
-        eglTerminate(display);
         return false;
     }
     out.display = display;
@@ -110,12 +106,17 @@ bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error) {
     return true;
 }
 
+// The display is not terminated, here or on a failed create: EGL gives every
+// caller in the process the same surfaceless display, so terminating it
+// would pull it from under other contexts, and it unloads the driver, whose
+// one-time allocations then show up as leaks. A later eglInitialize on it is
+// cheap.
 void destroyHeadlessGLContext(HeadlessGLContext& context) {
     if (context.display) {
         EGLDisplay display = static_cast<EGLDisplay>(context.display);
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context.context) eglDestroyContext(display, static_cast<EGLContext>(context.context));
-        eglTerminate(display);
+        eglReleaseThread();
     }
     context = HeadlessGLContext{};
 }

@@ -16,9 +16,11 @@ struct HeadlessGLContext {
 // against <GL/glew.h> (buffer objects, GLSL programs, framebuffer objects,
 // fixed-function state) runs unchanged. DISPLAY is not consulted.
 // The default framebuffer does not exist: draw into a framebuffer object.
-// On failure returns false, leaves `out` empty, releases whatever was made
-// and sets `error` to one line saying which step failed.
+// On failure returns false, leaves `out` empty, releases the context if one
+// was made and sets `error` to one line saying which step failed.
 bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error);
 
-// Releases the context and the display connection; safe on an empty value.
+// Releases the context (made no longer current) and the thread's EGL state;
+// safe on an empty value. The display stays initialized: it is shared by
+// the whole process, and creating another context later reuses it.
 void destroyHeadlessGLContext(HeadlessGLContext& context);
