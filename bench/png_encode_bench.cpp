@@ -1,7 +1,9 @@
-// PNG encoding of rendered-looking RGB images: the libspng encoder
+// PNG encoding of rendered-looking RGB images: the new encoder
 // (output/png_encoder.h) beside GDAL's PNG driver at ZLEVEL=5 (writePngRgb,
 // the viewer's former path), on a 4000 x 4000 image (a 4x screenshot) and a
-// 1000 x 1000 one (a batch shot), best of a few runs each, in one process.
+// 1000 x 1000 one (a batch shot), best of a few runs each, in one process;
+// the new encoder with the up filter and with libpng's adaptive choice, on
+// all cores (strips) and on one thread (libspng).
 //
 //     png_encode_bench [output folder, default /tmp] [runs, default 3]
 #include <algorithm>
@@ -97,10 +99,19 @@ int main(int argc, char** argv) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
         std::printf("%-11s %-30s %9.3f %9.2f %8s\n", size.c_str(), "GDAL PNG driver, ZLEVEL=5", gdal,
                     fileMB(gdalPath), "1.00");
-        for (auto [filter, name] : {std::pair{PngFilter::Up, "writePng, filter up (default)"},
-                                    std::pair{PngFilter::Adaptive, "writePng, adaptive filters"}}) {
+        struct Variant {
+            const char* name;
+            PngFilter filter;
+            int threads;
+        };
+        for (Variant v : {Variant{"writePng, up, all cores", PngFilter::Up, 0},
+                          Variant{"writePng, up, 1 thread", PngFilter::Up, 1},
+                          Variant{"writePng, adaptive, all cores", PngFilter::Adaptive, 0},
+                          Variant{"writePng, adaptive, 1 thread", PngFilter::Adaptive, 1}}) {
             PngWriteOptions options;
-            options.filter = filter;
+            options.filter = v.filter;
+            options.threads = v.threads;
+            const char* name = v.name;
             const double own = bestSeconds(runs, [&] { return writePng(ownPath, rows, options); });
             std::printf("%-11s %-30s %9.3f %9.2f %8.2f\n", size.c_str(), name, own, fileMB(ownPath),
                         own / gdal);

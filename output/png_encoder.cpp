@@ -1,7 +1,9 @@
 #include "output/png_encoder.h"
+#include "output/png_parallel.h"
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -50,33 +52,19 @@ mode_t currentUmask() {
     return mask;
 }
 
-// spng's progressive encoder takes interleaved rows; planar rows are
-// interleaved one at a time.
 std::string encodeRows(spng_ctx* ctx, const RgbRows& image) {
     const size_t rowBytes = static_cast<size_t>(image.width) * 3;
-    std::vector<uint8_t> row(image.interleaved ? 0 : rowBytes);
+    std::vector<uint8_t> scratch;
     for (int y = 0; y < image.height; ++y) {
-        const uint8_t* source;
-        if (image.interleaved) {
-            source = image.interleaved + y * rowBytes;
-        } else {
-            const size_t offset = static_cast<size_t>(y) * image.width;
-            for (int x = 0; x < image.width; ++x) {
-                row[3 * x] = image.red[offset + x];
-                row[3 * x + 1] = image.green[offset + x];
-                row[3 * x + 2] = image.blue[offset + x];
-            }
-            source = row.data();
-        }
-        int status = spng_encode_row(ctx, source, rowBytes);
+        int status = spng_encode_row(ctx, interleavedRow(image, y, scratch), rowBytes);
         if (status != 0 && !(status == SPNG_EOI && y == image.height - 1))
             return spng_strerror(status);
     }
     return "";
 }
 
-// Writes the PNG to an open stream; "" on success, else why not.
-std::string encode(FILE* file, const RgbRows& image, const PngWriteOptions& options) {
+// Writes the PNG to an open stream on this thread; "" on success, else why not.
+std::string encodeWithSpng(FILE* file, const RgbRows& image, const PngWriteOptions& options) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     if (!ctx) return "out of memory";
     spng_ihdr header{};
@@ -142,9 +130,12 @@ bool writePng(const std::string& path, const RgbRows& image, const PngWriteOptio
             std::vector<char> buffer(1 << 20);
             setvbuf(file, buffer.data(), _IOFBF, buffer.size());
             errno = 0;
-            why = encode(file, image, options);
+            const int threads = options.threads > 0 ? options.threads
+                                                    : static_cast<int>(std::thread::hardware_concurrency());
+            why = threads > 1 ? encodePngInStrips(file, image, options, threads)
+                              : encodeWithSpng(file, image, options);
             if (why.empty() && std::fflush(file) != 0) why = std::strerror(errno);
-            // spng reports only "i/o error"; the stream knows the cause.
+            // The encoders report only "i/o error" or nothing; the stream knows the cause.
             if (std::ferror(file)) why = errno ? std::strerror(errno) : "write error";
             if (std::fclose(file) != 0 && why.empty()) why = std::strerror(errno);
         }

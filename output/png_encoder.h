@@ -33,6 +33,10 @@ enum class PngFilter {
 struct PngWriteOptions {
     int zlibLevel = 5;  // what the GDAL path (ZLEVEL=5) used
     PngFilter filter = PngFilter::Up;
+    // Threads deflating the image: 0 one per core, 1 this thread only
+    // (libspng). More than one cuts the image into strips (png_parallel.h);
+    // the pixels are the same either way, the bytes differ slightly.
+    int threads = 0;
     ExistingImage existing = ExistingImage::Replace;
     FILE* messages = stdout;  // where the failure line goes; nullptr: nowhere
 };

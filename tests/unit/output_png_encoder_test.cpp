@@ -45,6 +45,21 @@ std::vector<uint8_t> readThroughGdal(const std::string& path, int& width, int& h
     return ok ? rgb : std::vector<uint8_t>{};
 }
 
+int idatChunks(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return -1;
+    int count = 0;
+    unsigned char head[8];
+    fseek(file, 8, SEEK_SET);
+    while (fread(head, 1, 8, file) == 8) {
+        long length = (long(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        if (std::string(reinterpret_cast<char*>(head + 4), 4) == "IDAT") ++count;
+        if (fseek(file, length + 4, SEEK_CUR) != 0) break;
+    }
+    fclose(file);
+    return count;
+}
+
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
@@ -99,6 +114,31 @@ TEST(WritePng, InterleavedAndPlanarRowsReadBackThroughGdalUnchanged) {
         EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
     }
     EXPECT_EQ(folderEntries(dir.path).size(), 2u);  // no temporary left
+}
+
+// Over 1 MiB, so that several threads cut it into strips (the last one
+// shorter) whose deflate pieces must join into one valid stream.
+TEST(WritePng, EveryFilterOnOneOrSeveralThreadsGivesTheSamePixels) {
+    TempDir dir;
+    const int w = 1100, h = 1000;
+    std::vector<uint8_t> rgb = patternImage(w, h);
+    const PngFilter all[] = {PngFilter::Up, PngFilter::Adaptive, PngFilter::None, PngFilter::Sub,
+                             PngFilter::Paeth};
+    for (int threads : {1, 3})
+        for (PngFilter filter : all) {
+            if (threads == 1 && filter != PngFilter::Up && filter != PngFilter::Adaptive) continue;
+            PngWriteOptions options;
+            options.threads = threads;
+            options.filter = filter;
+            const std::string path = dir.file("image.png");
+            ASSERT_TRUE(writePng(path, {w, h, rgb.data()}, options));
+            int readW = 0, readH = 0;
+            EXPECT_TRUE(readThroughGdal(path, readW, readH) == rgb)
+                << threads << " threads, filter " << static_cast<int>(filter);
+            if (threads > 1) {
+                EXPECT_GE(idatChunks(path), 3) << "not cut into strips";
+            }
+        }
 }
 
 TEST(WritePng, KeepNeverTouchesAnExistingFileAndReplaceDoes) {
@@ -160,7 +200,12 @@ TEST(WritePng, AFullDiskLeavesNeitherImageNorTemporary) {
         rlimit limit{64 * 1024, 64 * 1024};  // well under the ~270 kB the noise needs
         setrlimit(RLIMIT_FSIZE, &limit);
         FILE* messages = fdopen(pipeFds[1], "w");
-        bool written = writePng(path, {300, 300, noise.data()}, options(ExistingImage::Replace, messages));
+        bool written = false;
+        for (int threads : {1, 2}) {
+            PngWriteOptions write = options(ExistingImage::Replace, messages);
+            write.threads = threads;
+            written = writePng(path, {300, 300, noise.data()}, write) || written;
+        }
         _exit(written ? 0 : 3);
     }
     close(pipeFds[1]);
@@ -171,6 +216,7 @@ TEST(WritePng, AFullDiskLeavesNeitherImageNorTemporary) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(message, "could not write image " + path + ": File too large\n");
+    const std::string line = "could not write image " + path + ": File too large\n";
+    EXPECT_EQ(message, line + line);
     EXPECT_TRUE(folderEntries(dir.path).empty());
 }
