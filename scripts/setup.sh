@@ -8,6 +8,8 @@ packages=(
   libglut-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libgdal-dev libgtest-dev
   xvfb xauth xdotool x11-utils
   gdal-bin python3 python3-gdal python3-numpy
+  libegl-dev libegl-mesa0 libspng-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
 )
 
 missing=()

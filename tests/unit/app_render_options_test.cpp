@@ -1,0 +1,162 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/render_options.h"
+
+namespace {
+
+bool parse(std::vector<std::string> words, RenderOptions& options, std::string& error) {
+    std::vector<char*> argv{const_cast<char*>("vemo-render")};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return parseRenderOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error);
+}
+
+}  // namespace
+
+TEST(RenderOptions, DefaultsAndEveryOptionInBothSpellings) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"scene.txt"}, o, error)) << error;
+    EXPECT_EQ(o.scene, "scene.txt");
+    EXPECT_EQ(o.width, 1000);
+    EXPECT_EQ(o.height, 1000);
+    EXPECT_EQ(o.factor, 1);
+    EXPECT_EQ(o.fps, 10);
+    EXPECT_EQ(o.gridMode, -1);
+    EXPECT_EQ(o.label, FrameLabel::None);
+    EXPECT_EQ(o.partIndex, 1);
+    EXPECT_EQ(o.partCount, 1);
+    EXPECT_FALSE(o.still || o.quiet || o.probe || o.help || o.version);
+
+    ASSERT_TRUE(parse({"--out", "shots", "--size=640x480", "--factor", "2", "--mode", "grid=5",
+                       "--video=run.MKV", "--fps", "25", "--part", "3/4", "--label", "number",
+                       "--probe", "512.5,-2e3", "--csv", "p.csv", "--envelope", "env", "--quiet",
+                       "--", "-scene.txt"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.scene, "-scene.txt");
+    EXPECT_EQ(o.outDir, "shots");
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 480);
+    EXPECT_EQ(o.factor, 2);
+    EXPECT_EQ(o.gridMode, 5);
+    EXPECT_EQ(o.video, "run.MKV");
+    EXPECT_EQ(o.fps, 25);
+    EXPECT_EQ(o.partIndex, 3);
+    EXPECT_EQ(o.partCount, 4);
+    EXPECT_EQ(o.label, FrameLabel::Number);
+    EXPECT_TRUE(o.probe);
+    EXPECT_DOUBLE_EQ(o.probeX, 512.5);
+    EXPECT_DOUBLE_EQ(o.probeY, -2000);
+    EXPECT_EQ(o.csv, "p.csv");
+    EXPECT_EQ(o.envelopeDir, "env");
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(RenderOptions, StillMeansFactorFourUnlessGiven) {
+    struct Case {
+        std::vector<std::string> words;
+        int factor;
+    } cases[] = {
+        {{"--still", "s"}, 4},
+        {{"--factor", "2", "--still", "s"}, 2},
+        {{"s", "--still", "--factor=1"}, 1},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(parse(c.words, o, error)) << error;
+        EXPECT_TRUE(o.still);
+        EXPECT_EQ(o.factor, c.factor);
+    }
+}
+
+TEST(RenderOptions, HelpAndVersionNeedNoScene) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--help"}, o, error));
+    EXPECT_TRUE(o.help);
+    ASSERT_TRUE(parse({"--version"}, o, error));
+    EXPECT_TRUE(o.version);
+    EXPECT_EQ(renderVersion().rfind("vemo-render ", 0), 0u);
+    const std::string usage = renderUsage();
+    EXPECT_NE(usage.find("natural"), std::string::npos);
+    for (const char* option : {"--out", "--size", "--factor", "--still", "--mode", "--video", "--fps",
+                               "--part", "--label", "--probe", "--csv", "--envelope", "--quiet",
+                               "--help", "--version"})
+        EXPECT_NE(usage.find(std::string("  ") + option), std::string::npos) << option;
+}
+
+TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string error;
+    } cases[] = {
+        {{}, "no scene file given (see --help)"},
+        {{"a", "b"}, "more than one scene file: 'a' and 'b'"},
+        {{"s", "--colour", "red"}, "unknown option --colour (see --help)"},
+        {{"s", "-o", "x"}, "unknown option -o (see --help)"},
+        {{"s", "--out"}, "--out needs a value"},
+        {{"s", "--out="}, "--out needs a folder"},
+        {{"s", "--quiet=yes"}, "--quiet takes no value"},
+        {{"s", "--size", "1000"}, "--size: '1000' is not WxH with W and H from 1 to 16384 (e.g. 1000x1000)"},
+        {{"s", "--size", "0x10"}, "--size: '0x10' is not WxH"},
+        {{"s", "--size", "10x16385"}, "--size: '10x16385' is not WxH"},
+        {{"s", "--size", "-5x10"}, "--size: '-5x10' is not WxH"},
+        {{"s", "--size", "10x10x"}, "--size: '10x10x' is not WxH"},
+        {{"s", "--factor", "0"}, "--factor: '0' is not a whole number from 1 to 16"},
+        {{"s", "--factor", "2.5"}, "--factor: '2.5' is not a whole number"},
+        {{"s", "--factor", "99999999999999999999"}, "--factor: '99999999999999999999' is not"},
+        {{"s", "--mode", "grid=7"}, "--mode: 'grid=7' is not grid=N with N from 0 to 6"},
+        {{"s", "--mode", "mesh=1"}, "--mode: 'mesh=1' is not grid=N"},
+        {{"s", "--mode", "grid="}, "--mode: 'grid=' is not grid=N"},
+        {{"s", "--video", "run.avi"}, "--video: 'run.avi' must end in .mp4 (H.264) or .mkv (lossless FFV1)"},
+        {{"s", "--fps", "0"}, "--fps: '0' is not a whole number from 1 to 1000"},
+        {{"s", "--fps", " 5"}, "--fps: ' 5' is not a whole number"},
+        {{"s", "--part", "0/4"}, "--part: '0/4' is not I/N with 1 <= I <= N (e.g. 2/4)"},
+        {{"s", "--part", "5/4"}, "--part: '5/4' is not I/N"},
+        {{"s", "--part", "1/"}, "--part: '1/' is not I/N"},
+        {{"s", "--label", "Name"}, "--label: 'Name' is not none, name or number"},
+        {{"s", "--probe", "1;2"}, "--probe: '1;2' is not X,Y in map coordinates (e.g. 512.5,256)"},
+        {{"s", "--probe", "nan,2"}, "--probe: 'nan,2' is not X,Y"},
+        {{"s", "--probe", "1,2,3"}, "--probe: '1,2,3' is not X,Y"},
+        {{"s", "--probe", "1, 2"}, "--probe: '1, 2' is not X,Y"},
+        {{"s", "--still", "--video", "a.mp4"}, "--still makes one image: it cannot be combined with --video"},
+        {{"s", "--csv", "p.csv"}, "--csv writes the values of --probe: give --probe X,Y too"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(c.words, o, error)) << c.error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(PartOfSeries, PartsAreContiguousDisjointAndCoverTheSeries) {
+    for (long long total : {0LL, 1LL, 7LL, 20LL, 101LL})
+        for (int count : {1, 2, 3, 7, 25}) {
+            long long next = 0, smallest = total, largest = 0;
+            for (int index = 1; index <= count; ++index) {
+                SeriesRange part = partOfSeries(total, index, count);
+                EXPECT_EQ(part.begin, next) << total << " " << index << "/" << count;
+                EXPECT_LE(part.begin, part.end);
+                smallest = std::min(smallest, part.end - part.begin);
+                largest = std::max(largest, part.end - part.begin);
+                next = part.end;
+            }
+            EXPECT_EQ(next, total) << total << " in " << count;
+            EXPECT_LE(largest - smallest, 1) << total << " in " << count;
+        }
+    EXPECT_EQ(partOfSeries(10, 2, 3).begin, 3);
+    EXPECT_EQ(partOfSeries(10, 2, 3).end, 6);
+    const long long huge = 9000000000000000000LL;
+    EXPECT_EQ(partOfSeries(huge, 3, 3).end, huge);
+    for (auto [index, count] : {std::pair{0, 3}, std::pair{4, 3}, std::pair{1, 0}}) {
+        SeriesRange none = partOfSeries(10, index, count);
+        EXPECT_EQ(none.begin, none.end);
+    }
+}
