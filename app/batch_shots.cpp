@@ -93,7 +93,7 @@ void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::str
         std::printf("%s\n", file.kept.c_str());
         std::fflush(stdout);
         loadBatchGrid(ctx, source, file.listed);
-        captureScreenshot(ctx, outDir + "/shot_" + file.kept + ".png", 1);
+        captureScreenshot(ctx, outDir + "/shot_" + file.kept + ".png", 1, ExistingImage::Replace);
         if (redraw) redraw(ctx);
     }
 }

@@ -62,7 +62,8 @@ void keyboard(unsigned char key, int, int) {
         break;
     case 'm':
         if (!layers.outDirs.empty()) {
-            captureScreenshot(ctx, nextScreenshotPath(layers.outDirs[0], ctx.input.screenshotCounter), 4);
+            captureScreenshot(ctx, nextScreenshotPath(layers.outDirs[0], ctx.input.screenshotCounter), 4,
+                              ExistingImage::Keep);
             displayInWindow(ctx);
         }
         break;

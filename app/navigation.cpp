@@ -1,7 +1,8 @@
 #include "app/navigation.h"
 
+#include <sys/stat.h>
+
 #include "render/frame.h"
-#include "scene/scene_lines.h"
 
 void cycleGridMode(GridLayer& grid) {
     grid.displayMode = (grid.displayMode + 1) % 7;
@@ -101,6 +102,8 @@ std::string nextScreenshotPath(const std::string& outDir, int& counter) {
     for (;;) {
         std::string path = outDir + "/screenshot_" + std::to_string(counter) + ".png";
         ++counter;
-        if (!fileExists(path)) return path;
+        // Anything under the name counts, even a file nobody may read.
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) return path;
     }
 }

@@ -180,7 +180,7 @@ void runScreenshot(ViewerContext& ctx, const std::string& outDir, int runs) {
         frame.push_back(secondsSince(start));
         const int saved = muteStdout();
         start = Clock::now();
-        captureScreenshot(ctx, shotPath, 4);
+        captureScreenshot(ctx, shotPath, 4, ExistingImage::Replace);
         redrawImageFrame(ctx);
         capture.push_back(secondsSince(start));
         restoreStdout(saved);

@@ -5,12 +5,16 @@
 #include <string>
 
 #include "model/context.h"
+#include "output/png_encoder.h"
 
-// Renders the view k x k times into enlarged, shifted viewports and writes the
-// assembled (k * windowWidth) x (k * windowHeight) image. Needs the GL context;
-// restores the window's viewport but leaves the redraw of the window to the
-// caller.
-void captureScreenshot(ViewerContext& ctx, const std::string& fileName, int factor);
+// Draws the view k times enlarged (output/image_capture.h) and writes the
+// (k * windowWidth) x (k * windowHeight) image as an 8-bit RGB PNG, complete
+// or not at all (output/png_encoder.h); with ExistingImage::Keep an existing
+// file is never replaced. Needs the GL context; restores the window's
+// viewport but leaves the redraw of the window to the caller. Prints one line
+// "could not write image <path>: <why>" and returns false on failure.
+bool captureScreenshot(ViewerContext& ctx, const std::string& fileName, int factor,
+                       ExistingImage existing);
 
 // Copies one bottom-up RGB tile (a from the left, b from the bottom) of a
 // k x k tiled image into top-down colour planes of width k * tileWidth.

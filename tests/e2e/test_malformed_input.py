@@ -91,7 +91,7 @@ class MalformedInputTest(ViewerTest):
                 self.assertTrue(os.path.isfile(self.path(path)), path)
                 self.assertNotIn("could not write image", log)
             else:
-                self.assertIn("could not write image %s\n" % path, log)
+                self.assertIn("could not write image %s: " % path, log)
                 self.assertFalse(os.path.exists(self.path(path)))
 
     def test_out_dir_that_does_not_exist(self):
