@@ -39,6 +39,16 @@ void fillRect(RgbaImage& image, int left, int top, int width, int height, Rgb co
         }
 }
 
+TextMask croppedMask(const TextMask& mask, int width) {
+    TextMask cropped = mask;
+    cropped.width = width;
+    cropped.coverage.assign(static_cast<size_t>(width) * mask.height, 0);
+    for (int r = 0; r < mask.height; ++r)
+        std::copy_n(mask.coverage.begin() + static_cast<ptrdiff_t>(r) * mask.width, width,
+                    cropped.coverage.begin() + static_cast<ptrdiff_t>(r) * width);
+    return cropped;
+}
+
 }  // namespace
 
 std::vector<double> niceTicks(double min, double max, int maxCount) {
@@ -135,6 +145,8 @@ LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double
     const int above = probe.height > 0 ? probe.baseline - static_cast<int>(std::lround(0.36 * labelSize)) : 0;
     const int below = probe.height - above;
 
+    // A long label is cut rather than widening the legend without bound.
+    if (title.width > px(400)) title = croppedMask(title, px(400));
     const int titleBottom = title.height > 0 ? pad + title.height + gap : pad;
     legend.bar = {pad, std::max(titleBottom, pad + above), barWidth, barHeight};
     const int labelLeft = legend.bar.left + barWidth + tickLength + gap;

@@ -17,6 +17,8 @@ struct FontData {
 
 namespace {
 
+const int maxTextWidth = 16384;
+
 // Code points of UTF-8 text; a byte that does not start a valid, shortest
 // sequence becomes U+FFFD and decoding goes on with the next byte.
 std::vector<uint32_t> decodeUtf8(const std::string& text) {
@@ -98,6 +100,7 @@ TextMask rasterText(const Font& font, const std::string& utf8, int pixelSize) {
     FT_UInt previous = 0;
     int right = 0;
     for (uint32_t code : decodeUtf8(utf8)) {
+        if ((pen >> 6) > maxTextWidth) break;
         FT_UInt index = FT_Get_Char_Index(face, code);
         if (previous && index && FT_HAS_KERNING(face)) {
             FT_Vector kerning{};
@@ -120,7 +123,7 @@ TextMask rasterText(const Font& font, const std::string& utf8, int pixelSize) {
         }
         pen += slot->advance.x;
     }
-    mask.width = std::max({1, static_cast<int>((pen + 63) >> 6), right});
+    mask.width = std::clamp(std::max(static_cast<int>((pen + 63) >> 6), right), 1, maxTextWidth);
     mask.coverage.assign(static_cast<size_t>(mask.width) * mask.height, 0);
     for (const Placed& g : glyphs)
         for (int r = 0; r < g.rows; ++r) {

@@ -48,7 +48,8 @@ std::optional<Font> openFirstFont(const std::vector<std::string>& candidates, st
 // UTF-8 text in one line at pixelSize pixels per em (clamped to 1..1000).
 // Characters the font lacks show as its missing-glyph box; invalid UTF-8
 // bytes as U+FFFD. Height is the font's ascender to descender at that size,
-// so strings of the same size line up. Same inputs, same pixels.
+// so strings of the same size line up. Text beyond 16384 pixels is cut off.
+// Same inputs, same pixels.
 TextMask rasterText(const Font& font, const std::string& utf8, int pixelSize);
 
 // Blends colour into image through mask, mask's top-left at (x, y); the parts

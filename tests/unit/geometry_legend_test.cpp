@@ -148,6 +148,12 @@ TEST(Legend, ReversedFlatAndFontlessLegends) {
     for (int r = 0; r < flat.bar.height; ++r)
         EXPECT_EQ(pixelRgb(flat.image, flat.bar.left, flat.bar.top + r), ramp.entries[128]);
 
+    // A label far too long for a legend is cut at 400 pixels (x scale).
+    LegendImage longLabel = buildLegendImage(ramp, 0, 1, std::string(5000, 'W'), 2);
+    EXPECT_EQ(longLabel.title.width, 800);
+    EXPECT_EQ(longLabel.image.width, 8 * 2 + 800 + 8 * 2);
+    EXPECT_GT(inkIn(longLabel.image, {longLabel.title.left + 700, longLabel.title.top, 100, longLabel.title.height}), 100);
+
     LegendImage fontless = buildLegendImageWithFonts(ramp, 0, 1, "label", 2, {"/nonexistent/a.ttf", "/etc/hostname"});
     EXPECT_EQ(fontless.error,
               "no font for legend text: none of /nonexistent/a.ttf, /etc/hostname could be opened "
