@@ -8,6 +8,7 @@ packages=(
   libglut-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libgdal-dev libgtest-dev
   xvfb xauth xdotool x11-utils
   gdal-bin python3 python3-gdal python3-numpy
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
