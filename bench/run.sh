@@ -14,7 +14,7 @@ began=$SECONDS
 
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMO_TESTS=OFF -DVEMO_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target vemo-viewer grid_geometry_bench raster_load_bench batch_bench >/dev/null
+cmake --build "$build" -j2 --target vemo-viewer grid_geometry_bench raster_load_bench batch_bench series_range_bench >/dev/null
 
 echo "== data in $data"
 /usr/bin/python3 "$root/bench/make_bench_data.py" "$data"
@@ -71,6 +71,10 @@ for k in ("viewer", "gdal"):
 print(f"time viewer / gdal {med['viewer'][1] / med['gdal'][1]:.2f} (goal <= 0.4); "
       f"viewer peak / array {med['viewer'][2] / array:.2f} (goal <= 1.1)")
 EOF
+
+echo
+echo "== series value range: 50 Float32 files of 1000 x 1000, streamed vs one RasterIO per file vs stored statistics"
+"$build/bench/series_range_bench" 50 1000 3
 
 echo
 echo "== batch shots, 1000 x 1000 terrain + 50 depth files, grids as points (default mode), twice through the folder"

@@ -10,6 +10,7 @@ packages=(
   gdal-bin python3 python3-gdal python3-numpy
   libegl-dev libegl-mesa0 libspng-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

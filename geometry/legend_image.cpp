@@ -1,0 +1,188 @@
+#include "geometry/legend_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "geometry/colour_ramp.h"
+
+namespace {
+
+const Rgb ink{20, 20, 20};
+const Rgb panel{235, 235, 235};
+const uint8_t panelAlpha = 200;
+
+// Trailing zeros of a fixed-point number cut, "-0" made "0".
+std::string trimmed(std::string text) {
+    if (text.find('.') != std::string::npos && text.find('e') == std::string::npos) {
+        while (!text.empty() && text.back() == '0') text.pop_back();
+        if (!text.empty() && text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text;
+}
+
+std::string fixed(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 12), value);
+    return buffer;
+}
+
+void fillRect(RgbaImage& image, int left, int top, int width, int height, Rgb colour, uint8_t alpha) {
+    for (int y = std::max(top, 0); y < std::min(top + height, image.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, image.width); ++x) {
+            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+            p[3] = alpha;
+        }
+}
+
+TextMask croppedMask(const TextMask& mask, int width) {
+    TextMask cropped = mask;
+    cropped.width = width;
+    cropped.coverage.assign(static_cast<size_t>(width) * mask.height, 0);
+    for (int r = 0; r < mask.height; ++r)
+        std::copy_n(mask.coverage.begin() + static_cast<ptrdiff_t>(r) * mask.width, width,
+                    cropped.coverage.begin() + static_cast<ptrdiff_t>(r) * width);
+    return cropped;
+}
+
+}  // namespace
+
+std::vector<double> niceTicks(double min, double max, int maxCount) {
+    std::vector<double> ticks;
+    if (maxCount < 1 || !std::isfinite(min) || !std::isfinite(max)) return ticks;
+    if (min > max) std::swap(min, max);
+    const double span = max - min;
+    if (!std::isfinite(span)) return ticks;
+    if (span == 0) return {min == 0 ? 0.0 : min};
+    int exponent = static_cast<int>(std::floor(std::log10(span / maxCount)));
+    // Candidates 1, 2, 5 x 10^e upwards; the first with few enough ticks.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        for (int mantissa : {1, 2, 5}) {
+            int e = exponent + attempt;
+            // step = mantissa x 10^e; a tick k x step is computed as
+            // k x mantissa / 10^-e for negative e, which keeps decimals exact.
+            double power = std::pow(10.0, std::abs(e));
+            double step = e >= 0 ? mantissa * power : mantissa / power;
+            double first = std::ceil(min / step - 1e-9);
+            double last = std::floor(max / step + 1e-9);
+            if (last - first + 1 > maxCount) continue;
+            for (double k = first; k <= last; ++k) {
+                double value = e >= 0 ? k * mantissa * power : k * mantissa / power;
+                ticks.push_back(value == 0 ? 0.0 : value);
+            }
+            return ticks;
+        }
+    }
+    return ticks;
+}
+
+std::string legendNumber(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    double magnitude = std::fabs(value);
+    if (magnitude == 0) return "0";
+    if (magnitude < 0.001 || magnitude >= 99999.5) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2e", value);
+        std::string text = buffer;  // d.dde+XX: mantissa zeros cut
+        size_t e = text.find('e');
+        std::string mantissa = trimmed(text.substr(0, e));
+        return mantissa + text.substr(e);
+    }
+    int digitsBeforePoint = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    return trimmed(fixed(value, 4 - digitsBeforePoint));
+}
+
+std::string tickLabel(double value, double step) {
+    if (!(step > 0) || !std::isfinite(step)) return legendNumber(value);
+    double magnitude = std::max(std::fabs(value), step);
+    if (magnitude >= 99999.5 || step < 0.001) return legendNumber(value);
+    int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    return trimmed(fixed(value, decimals));
+}
+
+LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double max, const std::string& label,
+                                      double scale, const std::vector<std::string>& fontCandidates) {
+    LegendImage legend;
+    const double s = std::isnan(scale) ? 1.0 : std::clamp(scale, 0.25, 16.0);
+    auto px = [s](double size) { return std::max(1, static_cast<int>(std::lround(size * s))); };
+    const int pad = px(8), titleSize = px(14), labelSize = px(12), gap = px(4), tickLength = px(5);
+    const int barWidth = px(18), barHeight = std::max(2, px(200)), tickThickness = px(1);
+
+    std::optional<Font> font = openFirstFont(fontCandidates, legend.error);
+    auto text = [&](const std::string& t, int size) { return font ? rasterText(*font, t, size) : TextMask{}; };
+
+    const bool flat = !(std::isfinite(min) && std::isfinite(max)) || min == max;
+    struct Label {
+        double t;  // 0 at the bottom (min), 1 at the top (max)
+        std::string text;
+    };
+    std::vector<Label> labels;
+    if (flat) {
+        labels.push_back({0.5, legendNumber(std::isfinite(min) ? min : max)});
+    } else {
+        labels.push_back({1, legendNumber(max)});
+        labels.push_back({0, legendNumber(min)});
+        std::vector<double> ticks = niceTicks(min, max, 6);
+        double step = ticks.size() >= 2 ? std::fabs(ticks[1] - ticks[0]) : 0;
+        for (double v : ticks) labels.push_back({(v - min) / (max - min), tickLabel(v, step)});
+    }
+
+    TextMask title = label.empty() ? TextMask{} : text(label, titleSize);
+    std::vector<TextMask> masks;
+    int labelWidth = 0;
+    for (const Label& l : labels) {
+        masks.push_back(text(l.text, labelSize));
+        labelWidth = std::max(labelWidth, masks.back().width);
+    }
+    // Digits stand between the baseline and about 0.73 em above it: their
+    // middle goes on the tick row.
+    const TextMask probe = text("0", labelSize);
+    const int above = probe.height > 0 ? probe.baseline - static_cast<int>(std::lround(0.36 * labelSize)) : 0;
+    const int below = probe.height - above;
+
+    // A long label is cut rather than widening the legend without bound.
+    if (title.width > px(400)) title = croppedMask(title, px(400));
+    const int titleBottom = title.height > 0 ? pad + title.height + gap : pad;
+    legend.bar = {pad, std::max(titleBottom, pad + above), barWidth, barHeight};
+    const int labelLeft = legend.bar.left + barWidth + tickLength + gap;
+    const int width = pad + std::max(title.width, barWidth + tickLength + gap + labelWidth) + pad;
+    const int height = legend.bar.top + barHeight + std::max(pad, below + gap);
+    legend.image = makeImage(width, height, panel, panelAlpha);
+
+    if (title.height > 0) {
+        legend.title = {pad, pad, title.width, title.height};
+        drawTextMask(legend.image, title, pad, pad, ink);
+    }
+    for (int r = 0; r < barHeight; ++r) {
+        int index = flat ? 128 : static_cast<int>(std::lround((barHeight - 1 - r) * 255.0 / (barHeight - 1)));
+        fillRect(legend.image, legend.bar.left, legend.bar.top + r, barWidth, 1, ramp.entries[index], 255);
+    }
+    auto rowOf = [&](double t) { return legend.bar.top + static_cast<int>(std::lround((1 - t) * (barHeight - 1))); };
+    std::vector<int> endRows;
+    for (size_t k = 0; k < labels.size(); ++k) {
+        int row = rowOf(labels[k].t);
+        bool isEnd = k < (flat ? 1u : 2u);
+        if (!isEnd) {
+            // An inner tick too near an end label (or on it) would overprint it.
+            bool crowded = false;
+            for (int end : endRows) crowded = crowded || std::abs(row - end) < probe.height;
+            if (crowded) continue;
+        } else {
+            endRows.push_back(row);
+        }
+        fillRect(legend.image, legend.bar.left + barWidth, row - tickThickness / 2, tickLength, tickThickness, ink, 255);
+        drawTextMask(legend.image, masks[k], labelLeft, row - above, ink);
+        legend.tickRows.push_back(row);
+        legend.tickTexts.push_back(labels[k].text);
+    }
+    return legend;
+}
+
+LegendImage buildLegendImage(const ColourRamp& ramp, double min, double max, const std::string& label, double scale) {
+    return buildLegendImageWithFonts(ramp, min, max, label, scale, defaultFontCandidates());
+}

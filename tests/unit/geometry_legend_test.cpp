@@ -1,0 +1,199 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/colour_ramp.h"
+#include "geometry/legend_image.h"
+#include "geometry/text_raster.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+
+TEST(NiceTicks, RoundStepsOfOneTwoFiveWithinTheRange) {
+    struct Case {
+        double min, max;
+        int maxCount;
+        std::vector<double> ticks;
+    } cases[] = {
+        {0, 10, 6, {0, 2, 4, 6, 8, 10}},
+        {0, 10, 11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {0, 10, 5, {0, 5, 10}},
+        {10, 0, 6, {0, 2, 4, 6, 8, 10}},
+        {0.03, 2.52, 6, {0.5, 1, 1.5, 2, 2.5}},
+        {0, 0.3, 4, {0, 0.1, 0.2, 0.3}},
+        {-7, 13, 6, {-5, 0, 5, 10}},
+        {-0.25, 0.25, 6, {-0.2, -0.1, 0, 0.1, 0.2}},
+        {101.3, 104.9, 6, {102, 103, 104}},
+        {1234, 98765, 6, {20000, 40000, 60000, 80000}},
+        {1e15, 1e15 + 1, 2, {1e15, 1e15 + 1}},
+        {0.21, 0.29, 1, {0.25}},
+        {0.21, 0.24, 1, {}},  // 0.01 and 0.02 give too many, 0.05 none
+        {5, 5, 6, {5}},
+        {-0.0, 0.0, 6, {0}},
+        {0, 10, 0, {}},
+        {0, inf, 6, {}},
+        {std::nan(""), 1, 6, {}},
+        {-1.7e308, 1.7e308, 6, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> ticks = niceTicks(c.min, c.max, c.maxCount);
+        EXPECT_EQ(ticks, c.ticks) << c.min << " .. " << c.max << " at most " << c.maxCount;
+        for (double t : ticks) EXPECT_FALSE(std::signbit(t) && t == 0) << "negative zero";
+    }
+}
+
+TEST(LegendNumbers, ShortAndWithoutNoise) {
+    const std::pair<double, const char*> numbers[] = {
+        {0, "0"},         {-0.0, "0"},          {2.5220000743866, "2.522"}, {100, "100"},
+        {-3.14159, "-3.142"}, {12345.6, "12346"}, {99999.4, "99999"},     {123456, "1.23e+05"},
+        {0.001, "0.001"}, {0.000123, "1.23e-04"}, {-2e-5, "-2e-05"},      {0.5, "0.5"},
+        {1e300, "1e+300"},
+    };
+    for (const auto& [value, text] : numbers) EXPECT_EQ(legendNumber(value), text) << value;
+    const std::tuple<double, double, const char*> ticks[] = {
+        {0.30000000000000004, 0.1, "0.3"}, {2, 0.5, "2"}, {1.5, 0.5, "1.5"}, {-0.0, 1, "0"},
+        {20000, 20000, "20000"},           {0.05, 0.05, "0.05"},          {200000, 100000, "2e+05"},
+    };
+    for (const auto& [value, step, text] : ticks) EXPECT_EQ(tickLabel(value, step), text) << value;
+}
+
+Rgb pixelRgb(const RgbaImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+uint8_t pixelAlpha(const RgbaImage& image, int x, int y) {
+    return image.pixels[(static_cast<size_t>(y) * image.width + x) * 4 + 3];
+}
+
+// Dark pixels (text or tick marks) inside a box.
+int inkIn(const RgbaImage& image, PixelBox box) {
+    int count = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.top + box.height, image.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.left + box.width, image.width); ++x)
+            if (pixelRgb(image, x, y).r < 128) ++count;
+    return count;
+}
+
+TEST(Legend, BarShowsTheRampTopMaxBottomMinWithTitleAndTicks) {
+    ColourRamp ramp = *findBuiltInRamp("viridis");
+    LegendImage legend = buildLegendImage(ramp, 0, 10, "Water depth [m]", 1);
+    ASSERT_EQ(legend.error, "") << "fonts-dejavu-core is a dependency";
+    const RgbaImage& image = legend.image;
+    ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 4);
+    const PixelBox bar = legend.bar;
+    ASSERT_EQ(bar.height, 200);
+    ASSERT_EQ(bar.width, 18);
+    ASSERT_LE(bar.top + bar.height, image.height);
+    for (int r = 0; r < bar.height; ++r) {
+        // The value a row stands for takes the colour rampColour gives it.
+        double value = 10.0 * (bar.height - 1 - r) / (bar.height - 1);
+        for (int x : {bar.left, bar.left + bar.width - 1}) {
+            EXPECT_EQ(pixelRgb(image, x, bar.top + r), rampColour(ramp, value, 0, 10)) << "row " << r;
+            EXPECT_EQ(pixelAlpha(image, x, bar.top + r), 255);
+        }
+    }
+    // Background: semi-opaque panel, outside the bar and the text.
+    EXPECT_EQ(pixelAlpha(image, 0, 0), 200);
+    EXPECT_EQ(pixelAlpha(image, image.width - 1, image.height - 1), 200);
+
+    EXPECT_EQ(legend.tickTexts, (std::vector<std::string>{"10", "0", "2", "4", "6", "8"}));
+    ASSERT_EQ(legend.tickRows.size(), 6u);
+    EXPECT_EQ(legend.tickRows[0], bar.top);
+    EXPECT_EQ(legend.tickRows[1], bar.top + bar.height - 1);
+    EXPECT_EQ(legend.tickRows[4], bar.top + static_cast<int>(std::lround(0.4 * (bar.height - 1))));
+    for (int row : legend.tickRows) {
+        // A tick mark right of the bar and its label's ink beside it.
+        EXPECT_LT(pixelRgb(image, bar.left + bar.width + 1, row).r, 128) << row;
+        EXPECT_GT(inkIn(image, {bar.left + bar.width + 5, row - 6, image.width, 12}), 10) << row;
+    }
+    // The title's text is in its box, with plenty of ink but not filled.
+    ASSERT_GT(legend.title.width, 60);
+    ASSERT_GT(legend.title.height, 10);
+    int ink = inkIn(image, legend.title);
+    EXPECT_GT(ink, 80);
+    EXPECT_LT(ink, legend.title.width * legend.title.height / 2);
+    EXPECT_LE(legend.title.top + legend.title.height, bar.top);
+}
+
+TEST(Legend, ScalesWithTheScreenshotAndRepeatsExactly) {
+    ColourRamp ramp = *findBuiltInRamp("depth");
+    LegendImage one = buildLegendImage(ramp, 0.03, 2.52, "depth", 1);
+    LegendImage four = buildLegendImage(ramp, 0.03, 2.52, "depth", 4);
+    EXPECT_EQ(four.bar.height, 4 * one.bar.height);
+    EXPECT_EQ(four.bar.width, 4 * one.bar.width);
+    EXPECT_NEAR(four.image.width, 4.0 * one.image.width, 0.1 * 4 * one.image.width);
+    EXPECT_NEAR(four.image.height, 4.0 * one.image.height, 0.1 * 4 * one.image.height);
+    EXPECT_NEAR(four.title.width, 4.0 * one.title.width, 0.15 * 4 * one.title.width);
+    EXPECT_EQ(four.tickTexts, one.tickTexts);
+
+    LegendImage again = buildLegendImage(ramp, 0.03, 2.52, "depth", 4);
+    EXPECT_EQ(again.image.pixels, four.image.pixels);
+    EXPECT_EQ(again.image.width, four.image.width);
+}
+
+TEST(Legend, ReversedFlatAndFontlessLegends) {
+    ColourRamp ramp = *findBuiltInRamp("diverging");
+    // min > max: the top row stands for max still, and has max's colour.
+    LegendImage reversed = buildLegendImage(ramp, 5, -5, "", 1);
+    EXPECT_EQ(pixelRgb(reversed.image, reversed.bar.left, reversed.bar.top), rampColour(ramp, -5, 5, -5));
+    EXPECT_EQ(reversed.tickTexts.front(), "-5");
+    EXPECT_EQ(reversed.title.width, 0);
+
+    LegendImage flat = buildLegendImage(ramp, 3, 3, "x", 1);
+    EXPECT_EQ(flat.tickTexts, std::vector<std::string>{"3"});
+    for (int r = 0; r < flat.bar.height; ++r)
+        EXPECT_EQ(pixelRgb(flat.image, flat.bar.left, flat.bar.top + r), ramp.entries[128]);
+
+    // A label far too long for a legend is cut at 400 pixels (x scale).
+    LegendImage longLabel = buildLegendImage(ramp, 0, 1, std::string(5000, 'W'), 2);
+    EXPECT_EQ(longLabel.title.width, 800);
+    EXPECT_EQ(longLabel.image.width, 8 * 2 + 800 + 8 * 2);
+    EXPECT_GT(inkIn(longLabel.image, {longLabel.title.left + 700, longLabel.title.top, 100, longLabel.title.height}), 100);
+
+    LegendImage fontless = buildLegendImageWithFonts(ramp, 0, 1, "label", 2, {"/nonexistent/a.ttf", "/etc/hostname"});
+    EXPECT_EQ(fontless.error,
+              "no font for legend text: none of /nonexistent/a.ttf, /etc/hostname could be opened "
+              "(Debian: apt-get install fonts-dejavu-core)");
+    EXPECT_EQ(fontless.bar.height, 400);
+    EXPECT_EQ(pixelRgb(fontless.image, fontless.bar.left, fontless.bar.top), ramp.entries[255]);
+    EXPECT_EQ(inkIn(fontless.image, {fontless.bar.left + fontless.bar.width + 12, 0, fontless.image.width,
+                                     fontless.image.height}),
+              0);
+}
+
+TEST(TextRaster, LinesUpStringsAndSurvivesBadText) {
+    std::string error;
+    std::optional<Font> font = openFirstFont(defaultFontCandidates(), error);
+    ASSERT_TRUE(font) << error;
+    TextMask short_ = rasterText(*font, "1", 12);
+    TextMask long_ = rasterText(*font, "1111", 12);
+    TextMask accented = rasterText(*font, "m\xC2\xB3/s \xC3\xBC", 12);
+    TextMask broken = rasterText(*font, std::string("a\xFF\xC3\0b\xE2\x82", 8), 12);
+    EXPECT_EQ(short_.height, long_.height);
+    EXPECT_EQ(short_.baseline, long_.baseline);
+    EXPECT_NEAR(long_.width, 4 * short_.width, 2);
+    for (const TextMask* mask : {&short_, &long_, &accented, &broken}) {
+        ASSERT_EQ(mask->coverage.size(), static_cast<size_t>(mask->width) * mask->height);
+        int covered = 0;
+        for (uint8_t c : mask->coverage) covered += c > 0;
+        EXPECT_GT(covered, 5);
+    }
+    TextMask empty = rasterText(*font, "", 12);
+    EXPECT_EQ(empty.width, 1);
+    for (uint8_t c : empty.coverage) EXPECT_EQ(c, 0);
+    // Huge or absurd sizes are clamped.
+    EXPECT_LE(rasterText(*font, "x", 1 << 30).height, 1300);
+    EXPECT_GE(rasterText(*font, "x", -5).height, 1);
+
+    // Drawn text is clipped at the image edges.
+    RgbaImage image = makeImage(4, 4, {255, 255, 255}, 0);
+    drawTextMask(image, long_, -3, -5, {0, 0, 0});
+    drawTextMask(image, long_, 2, 2, {0, 0, 0});
+    EXPECT_EQ(image.pixels.size(), 64u);
+}
+
+}  // namespace
