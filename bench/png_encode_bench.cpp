@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
         for (Variant v : {Variant{"writePng, up, all cores", PngFilter::Up, 0},
                           Variant{"writePng, up, 1 thread", PngFilter::Up, 1},
                           Variant{"writePng, adaptive, all cores", PngFilter::Adaptive, 0},
-                          Variant{"writePng, adaptive, 1 thread", PngFilter::Adaptive, 1}}) {
+                          Variant{"writePng, adaptive, 1 thread", PngFilter::Adaptive, 1},
+                          Variant{"writePng, sub, all cores", PngFilter::Sub, 0},
+                          Variant{"writePng, paeth, all cores", PngFilter::Paeth, 0}}) {
             PngWriteOptions options;
             options.filter = v.filter;
             options.threads = v.threads;

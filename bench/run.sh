@@ -14,7 +14,7 @@ began=$SECONDS
 
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMO_TESTS=OFF -DVEMO_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target vemo-viewer grid_geometry_bench raster_load_bench batch_bench series_range_bench >/dev/null
+cmake --build "$build" -j2 --target vemo-viewer grid_geometry_bench raster_load_bench batch_bench series_range_bench png_encode_bench >/dev/null
 
 echo "== data in $data"
 /usr/bin/python3 "$root/bench/make_bench_data.py" "$data"
@@ -88,6 +88,10 @@ echo "== the same, llvmpipe rasterizing on the calling thread (LP_NUM_THREADS=0)
 echo
 echo "== batch shots, demo scene (600 x 400, 20 depth files), as it starts"
 (cd "$demo" && "$build/bench/batch_bench" scene.txt points 1)
+
+echo
+echo "== PNG encoding, rendered-looking 4000 x 4000 and 1000 x 1000 images: writePng vs GDAL's PNG driver (ZLEVEL=5)"
+"$build/bench/png_encode_bench" "$build" 3
 
 echo
 echo "== start-up to first frame, real vemo-viewer"

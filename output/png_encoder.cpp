@@ -1,15 +1,15 @@
 #include "output/png_encoder.h"
-#include "output/png_parallel.h"
 
 #include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <spng.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "output/png_parallel.h"
+#include "output/temporary_file.h"
 
 namespace {
 
@@ -22,34 +22,6 @@ int filterChoice(PngFilter filter) {
         case PngFilter::Paeth: return SPNG_FILTER_CHOICE_PAETH;
     }
     return SPNG_FILTER_CHOICE_UP;
-}
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string nameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The umask cannot be read without changing it (a race with other threads),
-// except from /proc.
-mode_t currentUmask() {
-    mode_t mask = 022;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return mask;
 }
 
 std::string encodeRows(spng_ctx* ctx, const RgbRows& image) {
@@ -110,18 +82,9 @@ bool writePng(const std::string& path, const RgbRows& image, const PngWriteOptio
     if (why.empty() && options.existing == ExistingImage::Keep && access(path.c_str(), F_OK) == 0)
         why = "file exists, not replaced";
 
-    std::string temporary = folderOf(path) + "/." + nameOf(path) + ".tmp-XXXXXX";
-    int fd = -1;
-    if (why.empty()) {
-        std::vector<char> name(temporary.begin(), temporary.end());
-        name.push_back('\0');
-        fd = mkstemp(name.data());
-        if (fd < 0) why = std::strerror(errno);
-        else temporary = name.data();
-    }
+    std::string temporary;
+    const int fd = why.empty() ? createTemporaryBeside(path, temporary, why) : -1;
     if (fd >= 0) {
-        // mkstemp makes the file private (0600); images are ordinary files.
-        fchmod(fd, 0666 & ~currentUmask());
         FILE* file = fdopen(fd, "wb");
         if (!file) {
             why = std::strerror(errno);

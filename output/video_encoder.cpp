@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "output/temporary_file.h"
+
 struct VideoEncoderState {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -55,13 +57,6 @@ std::string lowerSuffix(const std::string& path) {
     std::string suffix = path.substr(dot);
     for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return suffix;
-}
-
-std::string temporaryTemplate(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "/." + name + ".tmp-XXXXXX";
 }
 
 // Sends one frame (or the end of the stream, frame = nullptr) and writes out
@@ -113,12 +108,11 @@ bool openVideo(VideoWriter& video, const std::string& path, int width, int heigh
     video.state.reset(new VideoEncoderState);
     VideoEncoderState& s = *video.state;
 
-    const std::string pattern = temporaryTemplate(path);
-    std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
-    int fd = mkstemp(name.data());
-    if (fd < 0) return fail(video, error, std::strerror(errno));
-    close(fd);
-    s.temporaryPath = video.temporaryPath = name.data();
+    std::string why;
+    const int fd = createTemporaryBeside(path, s.temporaryPath, why);
+    if (fd < 0) return fail(video, error, why);
+    close(fd);  // FFmpeg opens it again by name
+    video.temporaryPath = s.temporaryPath;
 
     int status = avformat_alloc_output_context2(&s.format, nullptr, h264 ? "mp4" : "matroska",
                                                 s.temporaryPath.c_str());

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ TEST(VideoEncoder, MkvDecodesToTheExactFrames) {
     }
     ASSERT_TRUE(finishVideo(video, error)) << error;
     EXPECT_EQ(folderEntries(dir.path), std::vector<std::string>{"series.MKV"});
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "an ordinary file, not mkstemp's 0600";
     EXPECT_EQ(probe(path, "codec_name,width,height,nb_read_frames"), "ffv1,31,17,5\n");
     EXPECT_TRUE(decodeRgb(path) == expected) << "decoded frames differ";
 }
