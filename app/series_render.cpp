@@ -1,0 +1,319 @@
+#include "app/series_render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/navigation.h"
+#include "app/progress.h"
+#include "app/scene_preparation.h"
+#include "geometry/grid_geometry.h"
+#include "geometry/text_raster.h"
+#include "model/scene_setup.h"
+#include "output/image_capture.h"
+#include "output/png_encoder.h"
+#include "output/video_encoder.h"
+#include "readers/grid_accumulation.h"
+#include "readers/raster_reader.h"
+#include "readers/series_listing.h"
+#include "render/egl_context.h"
+#include "render/gl_setup.h"
+#include "render/layer_upload.h"
+#include "scene/scene_lines.h"
+
+namespace {
+
+void fail(const std::string& message) {
+    std::fprintf(stderr, "vemo-render: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+bool writableFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// One series file read, stacked and turned into geometry off the GL thread.
+struct PreparedFile {
+    std::string name;
+    GridLayer grid;
+    GridGeometry geometry;
+    bool readable = false;
+};
+
+struct SeriesJob {
+    TifDirSource source;
+    const GridLayer* base = nullptr;  // the grid an "add" series stacks on
+    WindowSquare square;
+    double originX = 0, originY = 0;
+    GridLayer switches;  // display switches of the series grid
+};
+
+PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
+    PreparedFile file;
+    file.name = name;
+    GridLayer& grid = file.grid;
+    grid.path = job.source.folder + "/" + name;
+    grid.color = job.source.color;
+    grid.displayMode = job.switches.displayMode;
+    grid.showPoints = job.switches.showPoints;
+    grid.showRowLines = job.switches.showRowLines;
+    grid.showColumnLines = job.switches.showColumnLines;
+    grid.showTriangles = job.switches.showTriangles;
+    grid.showQuads = job.switches.showQuads;
+    readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll,
+                   grid.yll, grid.noData);
+    file.readable = grid.values && grid.width > 0 && grid.height > 0;
+    if (!file.readable) return file;
+    if (job.source.add && job.base) accumulateGrid(grid, *job.base, job.source.threshold);
+    file.geometry = computeGridGeometry(grid, job.square.x0, job.square.y0, job.square.side,
+                                        job.square.side, grid.showRowLines || grid.showColumnLines,
+                                        grid.showTriangles, grid.showQuads, job.originX, job.originY);
+    return file;
+}
+
+// The frame's label: white text on a dark box in the upper-left corner.
+void drawLabel(CapturedImage& image, const Font& font, const std::string& text, int factor) {
+    const int pixelSize = 16 * factor, margin = 6 * factor;
+    const TextMask mask = rasterText(font, text, pixelSize);
+    const int boxWidth = std::min(image.width, mask.width + 2 * margin);
+    const int boxHeight = std::min(image.height, mask.height + 2 * margin);
+    for (int y = 0; y < boxHeight; ++y) {
+        uint8_t* row = image.rgb.data() + static_cast<size_t>(y) * image.width * 3;
+        for (int x = 0; x < boxWidth * 3; ++x) row[x] = static_cast<uint8_t>(row[x] / 4);
+    }
+    for (int y = 0; y < mask.height && y + margin < image.height; ++y) {
+        uint8_t* row = image.rgb.data() + static_cast<size_t>(y + margin) * image.width * 3;
+        for (int x = 0; x < mask.width && x + margin < image.width; ++x) {
+            const int a = mask.coverage[static_cast<size_t>(y) * mask.width + x];
+            uint8_t* p = row + 3 * (x + margin);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * (255 - a) + 255 * a) / 255);
+        }
+    }
+}
+
+// Images are encoded and written on a worker, one at a time and in order, so
+// that drawing the next file overlaps the encoding of this one.
+struct ImageSink {
+    std::future<bool> pending;
+    VideoWriter video;
+    bool videoOpen = false;
+    bool videoFailed = false;
+    int failures = 0;
+
+    void settle() {
+        if (pending.valid() && !pending.get()) ++failures;
+    }
+};
+
+void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const std::string& path) {
+    sink.settle();
+    sink.pending = std::async(std::launch::async, [&sink, image, path] {
+        RgbRows rows;
+        rows.width = image->width;
+        rows.height = image->height;
+        rows.interleaved = image->rgb.data();
+        PngWriteOptions options;
+        options.messages = stderr;
+        bool ok = writePng(path, rows, options);
+        if (sink.videoOpen && !sink.videoFailed) {
+            std::string error;
+            if (!addVideoFrame(sink.video, image->rgb.data(), error)) {
+                fail("video " + sink.video.path + ": " + error);
+                sink.videoFailed = true;
+                ok = false;
+            }
+        }
+        return ok;
+    });
+}
+
+// The mode the o key would give, set directly.
+void setGridMode(GridLayer& grid, int mode) {
+    grid.displayMode = mode - 1;
+    cycleGridMode(grid);
+}
+
+std::string frameLabel(FrameLabel label, const std::string& name, long long number) {
+    if (label == FrameLabel::Name) return name;
+    if (label == FrameLabel::Number) return std::to_string(number);
+    return std::string();
+}
+
+int renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
+    int counter = 0;
+    const std::string path = nextScreenshotPath(outDir, counter);
+    CapturedImage image;
+    std::string error;
+    if (!captureImage(ctx, options.factor, CaptureMethod::automatic, image, error)) {
+        fail("could not write image " + path + ": " + error);
+        return 1;
+    }
+    RgbRows rows;
+    rows.width = image.width;
+    rows.height = image.height;
+    rows.interleaved = image.rgb.data();
+    PngWriteOptions png;
+    png.existing = ExistingImage::Keep;
+    png.messages = stderr;
+    if (!writePng(path, rows, png)) return 1;
+    if (!options.quiet) std::fprintf(stderr, "%s\n", path.c_str());
+    return 0;
+}
+
+int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
+    SceneLayers& layers = ctx.layers;
+    if (layers.grids.empty()) {
+        fail("the scene has no grid to draw a series on");
+        return 1;
+    }
+    if (layers.tifDirs.empty()) {
+        fail("the scene has no tif_dir: nothing to render (use --still for the scene itself)");
+        return 1;
+    }
+    const TifDirSource& source = layers.tifDirs[0];
+    std::vector<std::string> names;
+    std::string error;
+    if (!listSeriesFiles(source.folder, names, error)) {
+        fail(error);
+        return 1;
+    }
+    if (names.empty()) {
+        fail("no raster (*.tif) in " + source.folder);
+        return 1;
+    }
+    const SeriesRange part = partOfSeries(static_cast<long long>(names.size()), options.partIndex,
+                                          options.partCount);
+
+    // With the terrain alone, the series is drawn over it as a layer of its
+    // own; otherwise it takes the last grid's place, as the n key does.
+    if (layers.grids.size() == 1) {
+        GridLayer slot;
+        const GridLayer& terrain = layers.grids[0];
+        slot.displayMode = terrain.displayMode;
+        slot.showPoints = terrain.showPoints;
+        slot.showRowLines = terrain.showRowLines;
+        slot.showColumnLines = terrain.showColumnLines;
+        slot.showTriangles = terrain.showTriangles;
+        slot.showQuads = terrain.showQuads;
+        layers.grids.push_back(slot);
+    }
+    if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
+
+    SeriesJob job;
+    job.source = source;
+    job.base = ctx.window.baseGridIndex >= 0 ? &layers.grids[ctx.window.baseGridIndex] : nullptr;
+    job.square = lastBuiltWindow(ctx);
+    job.originX = ctx.sceneOriginX;
+    job.originY = ctx.sceneOriginY;
+    job.switches = layers.grids.back();
+
+    std::optional<Font> font;
+    if (options.label != FrameLabel::None) {
+        font = openFirstFont(defaultFontCandidates(), error);
+        if (!font) {
+            fail(error);
+            return 1;
+        }
+    }
+
+    ImageSink sink;
+    const int imageWidth = options.width * options.factor, imageHeight = options.height * options.factor;
+    if (!options.video.empty()) {
+        if (!openVideo(sink.video, options.video, imageWidth, imageHeight, options.fps, error)) {
+            fail("video " + options.video + ": " + error);
+            return 1;
+        }
+        sink.videoOpen = true;
+    }
+
+    Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
+    int failures = 0;
+    std::future<PreparedFile> next;
+    if (part.begin < part.end)
+        next = std::async(std::launch::async, prepareFile, std::cref(job), names[part.begin]);
+    for (long long i = part.begin; i < part.end; ++i) {
+        PreparedFile file = next.get();
+        if (i + 1 < part.end)
+            next = std::async(std::launch::async, prepareFile, std::cref(job), names[i + 1]);
+        progressStep(progress, file.name);
+        if (!file.readable) {
+            fail("could not read " + file.grid.path);
+            ++failures;
+            continue;
+        }
+        GridLayer& slot = layers.grids.back();
+        releaseGrid(slot);
+        slot = std::move(file.grid);
+        uploadGridGeometry(ctx, slot, file.geometry, slot.showRowLines || slot.showColumnLines,
+                           slot.showTriangles, slot.showQuads);
+
+        auto image = std::make_shared<CapturedImage>();
+        if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
+            fail("could not draw " + file.name + ": " + error);
+            ++failures;
+            continue;
+        }
+        if (font) drawLabel(*image, *font, frameLabel(options.label, file.name, i + 1), options.factor);
+        std::string lower = file.name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        submitImage(sink, image, outDir + "/shot_" + lower + ".png");
+    }
+    sink.settle();
+    finishProgress(progress);
+    failures += sink.failures;
+    if (sink.videoOpen) {
+        if (sink.videoFailed || !finishVideo(sink.video, error)) {
+            if (!sink.videoFailed) fail("video " + options.video + ": " + error);
+            abandonVideo(sink.video);
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int renderWithOptions(const RenderOptions& options) {
+    if (!fileExists(options.scene)) {
+        fail("scene file not found: " + options.scene);
+        return 1;
+    }
+    HeadlessGLContext gl;
+    std::string error;
+    if (!createHeadlessGLContext(gl, error)) {
+        fail(error);
+        return 1;
+    }
+    ViewerContext ctx;
+    ctx.view.windowWidth = options.width;
+    ctx.view.windowHeight = options.height;
+    initGLState(options.width, options.height);
+    int status = 1;
+    const SceneDescription scene = parseSceneFile(options.scene);
+    if (!prepareScene(ctx, scene)) {
+        fail("a vector file of the scene is no vector data");
+    } else {
+        ctx.view.lightingProgram = setupShaders();
+        const std::string outDir = !options.outDir.empty()         ? options.outDir
+                                   : !ctx.layers.outDirs.empty() ? ctx.layers.outDirs[0]
+                                                                 : std::string();
+        if (outDir.empty())
+            fail("no output folder: give --out DIR or an out_dir line in the scene");
+        else if (!writableFolder(outDir))
+            fail("output folder " + outDir + " is missing or not writable");
+        else
+            status = options.still ? renderStill(ctx, options, outDir) : renderSeries(ctx, options, outDir);
+    }
+    ctx = ViewerContext{};
+    destroyHeadlessGLContext(gl);
+    return status;
+}

@@ -1,0 +1,163 @@
+"""vemo-render: a series drawn with no X server, against the viewer's n key."""
+
+import os
+import pty
+import signal
+import subprocess
+import time
+import unittest
+
+import numpy as np
+
+from fixtures import read_png, write_mesh, write_raster
+from harness import ViewerTest
+
+RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
+X0, Y0 = 500000, 4000000
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def no_display_env():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+class RenderTest(ViewerTest):
+    def setUp(self):
+        super().setUp()
+        os.mkdir(self.path("out"))
+        os.mkdir(self.path("series"))
+        hill = [[20 + 10 * np.sin(i / 6.0) * np.cos(j / 9.0) for i in range(60)] for j in range(50)]
+        write_raster(self.path("dem.tif"), hill, x0=X0, ytop=Y0 + 50)
+        for step in range(1, 4):
+            depth = [[0.5 * step if (i + j) % 17 < 4 * step else -9999 for i in range(60)] for j in range(50)]
+            write_raster(self.path("series/depth_%d.tif" % step), depth, x0=X0, ytop=Y0 + 50, nodata=-9999)
+        write_mesh(self.path("m"), [(X0 + 5, Y0 + 5, 35), (X0 + 30, Y0 + 8, 36), (X0 + 15, Y0 + 30, 38)],
+                   [(0, 1, 2)])
+        self.scene = ("grid dem.tif 200 180 150\ngrid series/depth_1.tif 0 80 255 add\nmesh m 255 255 255\n"
+                      "tif_dir series 0 80 255 add 0.01\nout_dir out\npos 500030 3999990 70\nangles 0 -45\n")
+        self.write("scene.txt", self.scene)
+
+    def render(self, *args, env=None, **kwargs):
+        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=env or no_display_env(),
+                              capture_output=True, text=True, timeout=300, **kwargs)
+
+    def viewer_shots(self):
+        """The n key's images of the scene, by name."""
+        viewer = self.start_scene(self.scene)
+        viewer.key("n")
+        viewer.wait_for(r"depth_3\.tif\n")
+        viewer.position()  # handled after n: every image is written
+        self.assertEqual(viewer.quit(), 0)
+        return {name: read_png(self.path("out/" + name)) for name in os.listdir(self.path("out"))}
+
+    def test_frames_equal_the_n_key_with_no_x_server(self):
+        viewer = self.viewer_shots()
+        self.assertEqual(sorted(viewer), ["shot_depth_%d.tif.png" % k for k in (1, 2, 3)])
+        os.mkdir(self.path("headless"))
+        result = self.render("scene.txt", "--out", "headless")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, expected in viewer.items():
+            frame = read_png(self.path("headless/" + name))
+            self.assertEqual(frame.shape, (1000, 1000, 3))
+            difference = np.abs(frame.astype(int) - expected.astype(int))
+            self.assertLessEqual(int(difference.max()), 1, name)
+            self.assertGreater(int(frame.max()), 100)  # the scene is in it
+
+    def test_parts_make_the_whole_run_and_a_lossless_video_has_every_frame(self):
+        for part in ("1/2", "2/2"):
+            result = self.render("scene.txt", "--part", part, "--quiet")
+            self.assertEqual(result.returncode, 0, result.stderr)
+        parts = {name: read_bytes(self.path("out/" + name)) for name in os.listdir(self.path("out"))}
+        os.mkdir(self.path("whole"))
+        result = self.render("scene.txt", "--out", "whole", "--video", "whole/run.mkv", "--size", "200x150")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = self.render("scene.txt", "--out", "whole")
+        whole = {name: read_bytes(self.path("whole/" + name))
+                 for name in os.listdir(self.path("whole")) if name.endswith(".png")}
+        self.assertEqual(sorted(parts), sorted(whole))
+        for name in whole:
+            self.assertEqual(parts[name], whole[name], name)
+
+        count = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                self.path("whole/run.mkv")], capture_output=True, text=True, timeout=60)
+        self.assertEqual(count.stdout.strip(), "3")
+        os.mkdir(self.path("frames"))
+        subprocess.run(["ffmpeg", "-v", "error", "-i", self.path("whole/run.mkv"),
+                        self.path("frames/%d.png")], check=True, timeout=60)
+        small = self.render("scene.txt", "--out", "frames", "--size", "200x150")
+        self.assertEqual(small.returncode, 0, small.stderr)
+        for k in (1, 2, 3):
+            decoded = read_png(self.path("frames/%d.png" % k))
+            self.assertTrue(np.array_equal(decoded, read_png(self.path("frames/shot_depth_%d.tif.png" % k))))
+
+    def test_failures_give_a_message_and_a_non_zero_status(self):
+        self.write("notes.txt", "not a folder")
+        os.mkdir(self.path("empty"))
+        self.write("empty_scene.txt", self.scene.replace("tif_dir series", "tif_dir empty"))
+        cases = [
+            (["missing.txt"], "scene file not found: missing.txt"),
+            (["scene.txt", "--out", "notes.txt"], "output folder notes.txt is missing or not writable"),
+            (["empty_scene.txt"], "no raster (*.tif) in empty"),
+            (["scene.txt", "--video", "out/v.avi"], "v.avi"),
+            (["scene.txt", "--fps", "zero"], "--fps"),
+        ]
+        for args, message in cases:
+            result = self.render(*args)
+            self.assertNotEqual(result.returncode, 0, args)
+            self.assertIn(message, result.stderr, args)
+        self.assertEqual(os.listdir(self.path("out")), [])
+
+    def test_progress_is_a_bar_on_a_terminal_and_lines_in_a_pipe(self):
+        piped = self.render("scene.txt")
+        self.assertIn("1/3 depth_1.tif\n", piped.stderr)
+        self.assertIn("3/3 depth_3.tif\n", piped.stderr)
+        self.assertEqual(self.render("scene.txt", "--quiet").stderr, "")
+
+        main, terminal = pty.openpty()
+        process = subprocess.Popen([RENDER, "scene.txt"], cwd=self.dir, env=no_display_env(),
+                                   stdout=subprocess.DEVNULL, stderr=terminal)
+        os.close(terminal)
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(main)
+        self.assertEqual(process.wait(60), 0)
+        self.assertIn(b"\r", seen)
+        self.assertIn(b"3/3", seen)
+        self.assertNotIn(b"1/3 depth_1.tif\n", seen)
+
+    def test_a_killed_run_leaves_no_partial_image(self):
+        for step in range(4, 40):
+            depth = [[0.1 * step] * 60 for _ in range(50)]
+            write_raster(self.path("series/depth_%d.tif" % step), depth, x0=X0, ytop=Y0 + 50)
+        process = subprocess.Popen([RENDER, "scene.txt", "--factor", "2", "--quiet"], cwd=self.dir,
+                                   env=no_display_env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.time() + 120
+        while time.time() < deadline and len(os.listdir(self.path("out"))) < 3:
+            time.sleep(0.02)
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        finished = [n for n in os.listdir(self.path("out")) if n.startswith("shot_")]
+        self.assertTrue(finished)
+        self.assertLess(len(finished), 39)
+        for name in finished:  # every image under its final name is whole
+            self.assertEqual(read_png(self.path("out/" + name)).shape, (2000, 2000, 3), name)
+
+
+if __name__ == "__main__":
+    unittest.main()
