@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the viewer, writes the demo scene (once) and shows it.
+# Builds the viewer and vemo-render, writes the demo scene (once), renders its
+# flood series without a display (PNG frames and an mp4 in demo/data/frames)
+# and shows the scene.
 #
 #   scripts/demo.sh            open the demo in a window
-#   scripts/demo.sh --batch    headless only: also render the depth series
+#   scripts/demo.sh --batch    headless only: also the viewer's own batch shots
 #
 # With a display the window stays open for the user (Esc quits). Without one,
 # or with CI=true, the viewer runs under xvfb-run, switches terrain and water to
@@ -55,15 +57,20 @@ fi
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vemo-viewer
+cmake --build "$build" -j"$(nproc)" --target vemo-viewer vemo-render
 
 if [[ -f $data/scene.txt ]]; then
   echo "demo data present in $data"
 else
   /usr/bin/python3 "$root/scripts/make_demo.py" "$data"
 fi
-mkdir -p "$data/out"
+mkdir -p "$data/out" "$data/frames"
 cd "$data"
+
+# The flood series as lit triangles, headless: no X server needed.
+env -u DISPLAY "$build/vemo-render" scene.txt --out frames --mode grid=5 --label name \
+  --video frames/flood.mp4
+echo "demo: vemo-render wrote $(ls frames/shot_*.png | wc -l) frames and frames/flood.mp4"
 
 if [[ -z ${DISPLAY:-} || ${CI:-} == true ]]; then
   before=$(ls out | wc -l)
