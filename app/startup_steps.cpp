@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 
 #include "app/scene_state.h"
 
@@ -13,11 +14,21 @@ static void takeCorner(double x, double y) {
 void computeSceneOrigin() {
     sceneOriginX = DBL_MAX;
     sceneOriginY = DBL_MAX;
+    baseCellSize = 0;
+    baseGridIndex = -1;
     for (size_t i = 0; i < gridLayers.size(); ++i) {
-        takeCorner(gridLayers[i].xll, gridLayers[i].yll);
-        if (i == 0) {
-            baseCellSize = gridLayers[0].cellSize;
-            baseGridIndex = 0;
+        const GridLayer& grid = gridLayers[i];
+        // A grid that could not be read keeps cell size 0 and corner (0, 0):
+        // as the base it would shrink the window to nothing.
+        if (!grid.values || grid.width <= 0 || grid.height <= 0) {
+            std::printf("grid %s holds no cells: left out of the scene origin\n", grid.path.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        takeCorner(grid.xll, grid.yll);
+        if (baseGridIndex == -1) {
+            baseCellSize = grid.cellSize;
+            baseGridIndex = static_cast<int>(i);
         }
     }
     for (const MeshLayer& mesh : meshLayers) takeCorner(mesh.minX, mesh.minY);

@@ -2,7 +2,9 @@
 #pragma once
 
 // Smallest lower-left corner over grids, meshes, vector fields and vector
-// layers with data; the first grid also sets baseCellSize and baseGridIndex.
+// layers with data; the first grid with cells also sets baseCellSize and
+// baseGridIndex (0 and -1 when no grid has cells).
+// Each grid without cells is named once on the console and left out.
 void computeSceneOrigin();
 
 // Camera x, y (and z when no position was given) from the "pos" values.

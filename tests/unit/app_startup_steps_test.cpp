@@ -4,6 +4,7 @@
 
 #include "app/scene_state.h"
 #include "app/startup_steps.h"
+#include "tests/support/test_support.h"
 
 class StartupSteps : public testing::Test {
 protected:
@@ -12,16 +13,8 @@ protected:
 };
 
 TEST_F(StartupSteps, OriginIsTheSmallestCornerOverAllLayers) {
-    GridLayer grid;
-    grid.xll = 500;
-    grid.yll = 900;
-    grid.cellSize = 2;
-    gridLayers.push_back(grid);
-    GridLayer second;
-    second.xll = 100;
-    second.yll = 950;
-    second.cellSize = 7;
-    gridLayers.push_back(second);
+    gridLayers.push_back(makeGrid(1, 1, 500, 900, 2, -9999, {1}));
+    gridLayers.push_back(makeGrid(1, 1, 100, 950, 7, -9999, {1}));
     MeshLayer mesh;
     mesh.minX = 300;
     mesh.minY = 800;
@@ -49,6 +42,37 @@ TEST_F(StartupSteps, EmptySceneKeepsTheLargestDouble) {
     computeSceneOrigin();
     EXPECT_EQ(sceneOriginX, DBL_MAX);
     EXPECT_EQ(sceneOriginY, DBL_MAX);
+    EXPECT_EQ(baseCellSize, 0);
+    EXPECT_EQ(baseGridIndex, -1);
+}
+
+// A grid that could not be read (cell size 0, corner (0, 0)) is neither the
+// base nor a corner, and is named once; the next grid with cells is the base.
+TEST_F(StartupSteps, GridsWithoutCellsAreLeftOutOfBaseAndOrigin) {
+    GridLayer unread;
+    unread.path = "bad.tif";
+    gridLayers.push_back(unread);
+    GridLayer noArray = makeGrid(0, 0, -50, -50, 3, -9999, {});
+    noArray.path = "empty.tif";
+    gridLayers.push_back(noArray);
+    gridLayers.push_back(makeGrid(2, 2, 500, 900, 2, -9999, {1, 1, 1, 1}));
+    gridLayers.push_back(makeGrid(1, 1, 400, 950, 7, -9999, {1}));
+
+    testing::internal::CaptureStdout();
+    computeSceneOrigin();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "grid bad.tif holds no cells: left out of the scene origin\n"
+              "grid empty.tif holds no cells: left out of the scene origin\n");
+    EXPECT_EQ(sceneOriginX, 400);
+    EXPECT_EQ(sceneOriginY, 900);
+    EXPECT_EQ(baseCellSize, 2);
+    EXPECT_EQ(baseGridIndex, 2);
+
+    gridLayers.erase(gridLayers.begin() + 2, gridLayers.end());  // only grids without cells
+    testing::internal::CaptureStdout();
+    computeSceneOrigin();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sceneOriginX, DBL_MAX);
     EXPECT_EQ(baseCellSize, 0);
     EXPECT_EQ(baseGridIndex, -1);
 }
