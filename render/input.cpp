@@ -6,13 +6,13 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include "app/file_checks.h"
 #include "app/scene_state.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/vector_field_geometry.h"
 #include "output/batch_shots.h"
 #include "output/screenshot.h"
 #include "render/frame.h"
-#include "scene/scene_lines.h"
 
 void cycleGridMode(GridLayer& grid) {
     grid.displayMode = (grid.displayMode + 1) % 7;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/file_checks.h"
 #include "app/scene_state.h"
 #include "readers/mesh_reader.h"
 #include "readers/raster_reader.h"
@@ -82,7 +83,9 @@ static void addGrid(const Words& words) {
     grid.path = words[1];
     grid.name = fileNameOf(grid.path);
     grid.color = colorOf(words, 2);
-    if (fileExists(grid.path)) {
+    if (refuseSpecialFile(grid.path)) {
+        removeLast(gridLayers);
+    } else if (fileExists(grid.path)) {
         readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
                        grid.noData);
     } else {
@@ -105,7 +108,7 @@ static void addMesh(const Words& words) {
     mesh.basePath = words[1];
     mesh.name = fileNameOf(mesh.basePath);
     mesh.color = colorOf(words, 2);
-    if (!fileExists(mesh.basePath + ".node")) return;
+    if (refuseSpecialFile(mesh.basePath + ".node") || !fileExists(mesh.basePath + ".node")) return;
     loadMesh(mesh);
     meshLayers.push_back(std::move(mesh));
 }
@@ -115,7 +118,7 @@ static void addVector(const Words& words) {
     layer.path = words[1];
     layer.name = fileNameOf(layer.path);
     layer.color = colorOf(words, 2);
-    if (!fileExists(layer.path)) return;
+    if (refuseSpecialFile(layer.path) || !fileExists(layer.path)) return;
     readVectorFile(layer.path, layer);
     vectorLayers.push_back(std::move(layer));
 }
@@ -128,7 +131,7 @@ struct RasterPlace {
 
 static bool samePlace(const RasterPlace& a, const RasterPlace& b) {
     return a.width == b.width && a.height == b.height && a.cellSize == b.cellSize && a.xll == b.xll &&
-           a.yll == b.yll && a.noData == b.noData;
+           a.yll == b.yll && sameNoData(a.noData, b.noData);
 }
 
 static void addVectorField(const Words& words) {
@@ -141,6 +144,10 @@ static void addVectorField(const Words& words) {
     vectorFieldLayers.push_back(created);
     VectorFieldLayer& field = vectorFieldLayers.back();
 
+    if (refuseSpecialFile(field.uFile) || refuseSpecialFile(field.vFile) || refuseSpecialFile(field.baseFile)) {
+        removeLast(vectorFieldLayers);
+        return;
+    }
     if (!fileExists(field.uFile) || !fileExists(field.vFile) || !fileExists(field.baseFile)) {
         std::printf("file missing file(s) for vector field\n");
         removeLast(vectorFieldLayers);
@@ -165,8 +172,12 @@ static void addVectorField(const Words& words) {
 }
 
 void parseSceneFile(std::string path, double& startX, double& startY, double& startZ) {
+    parseSceneLines(readSceneLines(path), startX, startY, startZ);
+}
+
+void parseSceneLines(const std::vector<std::string>& lines, double& startX, double& startY, double& startZ) {
     TifDirSource tifDir;
-    for (const std::string& line : readSceneLines(path)) {
+    for (const std::string& line : lines) {
         Words words = splitWords(line);
         if (words.empty()) continue;
         const std::string& keyword = words[0];

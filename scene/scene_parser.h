@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Fills the layer lists, outDirs, tileSize, heading and pitch. startX/Y/Z are
 // overwritten by every "pos" line and left alone otherwise.
 void parseSceneFile(std::string path, double& startX, double& startY, double& startZ);
+// The same for lines already read (sceneLinesOf).
+void parseSceneLines(const std::vector<std::string>& lines, double& startX, double& startY, double& startZ);
 
 // Word conversions of the scene file.
 double numberOf(const std::string& word);         // leading float, 0 if none

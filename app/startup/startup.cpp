@@ -1,6 +1,7 @@
 #include "app/startup/startup.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <GL/glew.h>
@@ -49,13 +50,15 @@ int runViewer(int argc, char** argv) {
     initGL();
 
     // 5. The scene file.
+    // Read once: the scene may come through a pipe, which a second open would find drained.
     std::string scenePath = argv[1];
-    if (!fileExists(scenePath)) {
+    std::optional<std::string> sceneText = readSceneText(scenePath);
+    if (!sceneText) {
         std::printf("file not found: %s\n", scenePath.c_str());
         return 0;
     }
     double startX = -1, startY = -1, startZ = -1;
-    parseSceneFile(scenePath, startX, startY, startZ);
+    parseSceneLines(sceneLinesOf(*sceneText), startX, startY, startZ);
 
     // 6. Scene origin, 7. camera position.
     computeSceneOrigin();
@@ -70,7 +73,7 @@ int runViewer(int argc, char** argv) {
     for (size_t i = 0; i < gridLayers.size(); ++i) {
         GridLayer& grid = gridLayers[i];
         // The base may be this very grid; accumulateGrid allows that.
-        if (grid.add) accumulateGrid(grid, gridLayers[baseGridIndex], 0.0);
+        if (grid.add && baseGridIndex != -1) accumulateGrid(grid, gridLayers[baseGridIndex], 0.0);
         std::printf("height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
                     grid.yll);
         float top = buildGridGeometry(grid, x0, y0, side, side, true, true, true);

@@ -66,6 +66,12 @@ protected:
         writeRaster("vy.tif", demSpec(10));
         writeRaster("coarse.tif", demSpec(20));
         writeTextFile("notes.tif", "no raster\n");
+        RasterSpec nanNoData = demSpec(10);
+        nanNoData.hasNoData = true;
+        nanNoData.noData = std::numeric_limits<double>::quiet_NaN();
+        nanNoData.rowsTopDown[0] = nanNoData.noData;
+        writeRaster("nan.tif", nanNoData);
+        makeFifo("pipe.tif");
         std::filesystem::create_directory("mesh");
         writeTextFile("mesh/domain.1.node", "3 2 1 1\n1 0 0 5 1\n2 10 0 6 0\n3 0 10 7 1\n");
         writeTextFile("mesh/domain.1.ele", "1 3 0\n1 1 2 3\n");
@@ -82,9 +88,12 @@ protected:
     void parse(const std::string& scene) {
         resetSceneState();
         writeTextFile("scene.txt", scene);
-        testing::internal::CaptureStdout();
-        parseSceneFile("scene.txt", start.x, start.y, start.z);
-        output = testing::internal::GetCapturedStdout();
+        // A regression that opens the pipe fixture fails instead of hanging.
+        EXPECT_TRUE(returnsWithin(30, "pipe.tif", [&] {
+            testing::internal::CaptureStdout();
+            parseSceneFile("scene.txt", start.x, start.y, start.z);
+            output = testing::internal::GetCapturedStdout();
+        }));
     }
 };
 
@@ -207,6 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"VectorFieldIncompatible", "vector_field coarse.tif vx.tif vy.tif 10 255 255 0\n",
                   "vx.tif\nvy.tif\ncoarse.tif\nincompatible grids in vectorfield!\n",
                   [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
+        // NaN no-data is the same no-data in all three rasters.
+        SceneCase{"VectorFieldNaNNoData", "vector_field nan.tif nan.tif nan.tif 1 1 2 3\n",
+                  "nan.tif\nnan.tif\nnan.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(vectorFieldLayers.size(), 1u);
+                      EXPECT_TRUE(std::isnan(vectorFieldLayers[0].noData));
+                      EXPECT_EQ(vectorFieldLayers[0].width, 3);
+                  }},
+        // A named pipe is never opened (the open would wait for a writer).
+        SceneCase{"PipesAreRefusedUnopened",
+                  "grid pipe.tif 1 2 3\nvector pipe.tif 1 2 3\n"
+                  "vector_field dem.tif pipe.tif vy.tif 1 1 2 3\ngrid dem.tif 1 2 3\n",
+                  "file pipe.tif is no regular file: not opened\n"
+                  "file pipe.tif is no regular file: not opened\n"
+                  "file pipe.tif is no regular file: not opened\n"
+                  "dem.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(gridLayers.size(), 1u);
+                      EXPECT_EQ(gridLayers[0].path, "dem.tif");
+                      EXPECT_TRUE(vectorLayers.empty());
+                      EXPECT_TRUE(vectorFieldLayers.empty());
+                  }},
         SceneCase{"VectorFieldMissingFile", "vector_field dem.tif vx.tif missing.tif 10 1 2 3\n",
                   "file missing file(s) for vector field\n",
                   [](const Start&) { EXPECT_TRUE(vectorFieldLayers.empty()); }},
