@@ -15,7 +15,8 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
     for (size_t i = 0; i < grids.size(); ++i) {
         GridLayer& grid = grids[i];
         // The base may be this very grid; accumulateGrid allows that.
-        if (grid.add) accumulateGrid(grid, grids[ctx.window.baseGridIndex], 0.0);
+        if (grid.add && ctx.window.baseGridIndex != -1)
+            accumulateGrid(grid, grids[ctx.window.baseGridIndex], 0.0);
         std::printf("height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
                     grid.yll);
         float top = buildGridGeometry(ctx, grid, square, true, true, true);

@@ -283,7 +283,8 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
 }  // namespace
 
 int renderWithOptions(const RenderOptions& options) {
-    if (!fileExists(options.scene)) {
+    const std::optional<std::string> sceneText = readSceneText(options.scene);
+    if (!sceneText) {
         fail("scene file not found: " + options.scene);
         return 1;
     }
@@ -298,7 +299,7 @@ int renderWithOptions(const RenderOptions& options) {
     ctx.view.windowHeight = options.height;
     initGLState(options.width, options.height);
     int status = 1;
-    const SceneDescription scene = parseSceneFile(options.scene);
+    const SceneDescription scene = parseSceneLines(sceneLinesOf(*sceneText));
     if (!prepareScene(ctx, scene)) {
         fail("a vector file of the scene is no vector data");
     } else {

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <GL/glew.h>
@@ -50,13 +51,15 @@ int runViewer(int argc, char** argv) {
     registerWindowCallbacks(ctx);
 
     // 5. The scene file.
+    // Read once: the scene may come through a pipe, which a second open would find drained.
     std::string scenePath = argv[1];
-    if (!fileExists(scenePath)) {
+    std::optional<std::string> sceneText = readSceneText(scenePath);
+    if (!sceneText) {
         std::printf("file not found: %s\n", scenePath.c_str());
         return 0;
     }
     // A vector file that is no vector data ends the run.
-    if (!prepareScene(ctx, parseSceneFile(scenePath))) return 1;
+    if (!prepareScene(ctx, parseSceneLines(sceneLinesOf(*sceneText)))) return 1;
 
     // Lighting program, main loop.
     ctx.view.lightingProgram = setupShaders();

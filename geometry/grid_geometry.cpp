@@ -114,7 +114,7 @@ struct Span {
     int32_t* nodeIndexMap = nullptr;        // vertex number of node (a, b) at b * nx + a, or -1
 
     const float* row(int64_t b) const { return values + b * stride; }
-    bool valid(float v) const { return static_cast<double>(v) != noData; }
+    bool valid(float v) const { return !isNoData(v, noData); }
 };
 
 struct Vec3 {

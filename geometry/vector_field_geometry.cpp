@@ -63,9 +63,7 @@ VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, do
         const float y = static_cast<float>(static_cast<double>(j) * field.cellSize + offsetY);
         for (int64_t c = 0, i = columns.first; c < columns.count; ++c, i += step) {
             const int64_t m = j * field.width + i;
-            if (static_cast<double>(u[m]) == field.noData ||
-                static_cast<double>(v[m]) == field.noData)
-                continue;
+            if (isNoData(u[m], field.noData) || isNoData(v[m], field.noData)) continue;
             const float x = static_cast<float>(static_cast<double>(i) * field.cellSize + offsetX);
             const float z = static_cast<float>(static_cast<double>(base[m]) + 0.05);
             g.positions.insert(g.positions.end(), {x, y, z, x + u[m], y + v[m], z});

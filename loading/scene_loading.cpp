@@ -4,12 +4,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/file_checks.h"
+#include "model/no_data.h"
 #include "readers/mesh_reader.h"
 #include "readers/raster_reader.h"
 #include "readers/vector_reader.h"
-#include "scene/scene_lines.h"
 
 static void loadGrid(GridLayer grid, SceneLayers& layers) {
+    if (refuseSpecialFile(grid.path)) return;
     if (!fileExists(grid.path)) {
         std::printf("file %s does not exist\n", grid.path.c_str());
         return;
@@ -20,13 +22,13 @@ static void loadGrid(GridLayer grid, SceneLayers& layers) {
 }
 
 static void loadMeshEntry(MeshLayer mesh, SceneLayers& layers) {
-    if (!fileExists(mesh.basePath + ".node")) return;
+    if (refuseSpecialFile(mesh.basePath + ".node") || !fileExists(mesh.basePath + ".node")) return;
     loadMesh(mesh);
     layers.meshes.push_back(std::move(mesh));
 }
 
 static bool loadVector(VectorLayer layer, SceneLayers& layers) {
-    if (!fileExists(layer.path)) return true;
+    if (refuseSpecialFile(layer.path) || !fileExists(layer.path)) return true;
     if (!readVectorFile(layer.path, layer)) return false;
     layers.vectors.push_back(std::move(layer));
     return true;
@@ -40,10 +42,12 @@ struct RasterPlace {
 
 static bool samePlace(const RasterPlace& a, const RasterPlace& b) {
     return a.width == b.width && a.height == b.height && a.cellSize == b.cellSize && a.xll == b.xll &&
-           a.yll == b.yll && a.noData == b.noData;
+           a.yll == b.yll && sameNoData(a.noData, b.noData);
 }
 
 static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
+    if (refuseSpecialFile(field.uFile) || refuseSpecialFile(field.vFile) || refuseSpecialFile(field.baseFile))
+        return;
     if (!fileExists(field.uFile) || !fileExists(field.vFile) || !fileExists(field.baseFile)) {
         std::printf("file missing file(s) for vector field\n");
         return;

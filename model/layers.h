@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/no_data.h"  // every user of the records tests their cells
+
 // GL buffer object name; 0 means the buffer is not created yet.
 using GLName = uint32_t;
 

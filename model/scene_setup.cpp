@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 
 static void takeCorner(ViewerContext& ctx, double x, double y) {
     ctx.sceneOriginX = std::min(ctx.sceneOriginX, x);
@@ -11,12 +12,22 @@ static void takeCorner(ViewerContext& ctx, double x, double y) {
 void computeSceneOrigin(ViewerContext& ctx) {
     ctx.sceneOriginX = DBL_MAX;
     ctx.sceneOriginY = DBL_MAX;
+    ctx.window.baseCellSize = 0;
+    ctx.window.baseGridIndex = -1;
     const SceneLayers& layers = ctx.layers;
     for (size_t i = 0; i < layers.grids.size(); ++i) {
-        takeCorner(ctx, layers.grids[i].xll, layers.grids[i].yll);
-        if (i == 0) {
-            ctx.window.baseCellSize = layers.grids[0].cellSize;
-            ctx.window.baseGridIndex = 0;
+        const GridLayer& grid = layers.grids[i];
+        // A grid that could not be read keeps cell size 0 and corner (0, 0):
+        // as the base it would shrink the window to nothing.
+        if (!grid.values || grid.width <= 0 || grid.height <= 0) {
+            std::printf("grid %s holds no cells: left out of the scene origin\n", grid.path.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        takeCorner(ctx, grid.xll, grid.yll);
+        if (ctx.window.baseGridIndex == -1) {
+            ctx.window.baseCellSize = grid.cellSize;
+            ctx.window.baseGridIndex = static_cast<int>(i);
         }
     }
     for (const MeshLayer& mesh : layers.meshes) takeCorner(ctx, mesh.minX, mesh.minY);

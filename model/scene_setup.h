@@ -5,8 +5,9 @@
 #include "model/context.h"
 
 // Smallest lower-left corner over grids, meshes, vector fields and vector
-// layers with data; the first grid also sets the window's baseCellSize and
-// baseGridIndex.
+// layers with data; the first grid with cells also sets the window's
+// baseCellSize and baseGridIndex (0 and -1 when no grid has cells). Each grid
+// without cells is named once on the console and left out.
 void computeSceneOrigin(ViewerContext& ctx);
 
 // Where "pos" put the camera, if it did.

@@ -1,5 +1,6 @@
 #include "readers/grid_accumulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -12,25 +13,34 @@ void accumulateGrid(GridLayer& target, const GridLayer& source, double threshold
     // Each target cell reads only the source cell under its centre, so the
     // cells may be visited row by row, in memory order. When the target is the
     // source itself, that source cell is the target cell.
+    const float none = static_cast<float>(target.noData);
     for (int32_t j = 0; j < target.height; ++j) {
         double y = j * target.cellSize + target.yll;
+        float* targetRow = values + static_cast<ptrdiff_t>(j) * target.width;
         // floor() before the range test: a centre on a border belongs to the
         // cell north or east of it, and NaN or huge values never reach an int.
         double row = std::floor((y - sourceSouth) / source.cellSize);
-        if (!(row >= 0 && row < source.height)) continue;
+        if (!(row >= 0 && row < source.height)) {
+            // Nothing under the row to stand on: a depth there is not drawn.
+            std::fill(targetRow, targetRow + target.width, none);
+            continue;
+        }
         const float* sourceRow = base + static_cast<ptrdiff_t>(row) * source.width;
-        float* targetRow = values + static_cast<ptrdiff_t>(j) * target.width;
         for (int32_t i = 0; i < target.width; ++i) {
             double x = target.cellSize * i + target.xll;
             double column = std::floor((x - sourceWest) / source.cellSize);
-            if (!(column >= 0 && column < source.width)) continue;
-            double s = sourceRow[static_cast<ptrdiff_t>(column)];
-            double t = targetRow[i];
-            double result;
-            if (s == source.noData) result = target.noData;
-            else if (t >= threshold) result = t + s;
-            else result = target.noData;  // below the threshold, or NaN
-            targetRow[i] = static_cast<float>(result);
+            if (!(column >= 0 && column < source.width)) {
+                targetRow[i] = none;
+                continue;
+            }
+            float s = sourceRow[static_cast<ptrdiff_t>(column)];
+            float t = targetRow[i];
+            // The threshold does not apply to no-data: a no-data value of 255
+            // above a threshold of 0 is still no depth.
+            if (isNoData(s, source.noData) || isNoData(t, target.noData) || !(t >= threshold))
+                targetRow[i] = none;
+            else
+                targetRow[i] = static_cast<float>(static_cast<double>(t) + s);
         }
     }
 }

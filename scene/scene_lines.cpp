@@ -2,22 +2,39 @@
 
 #include <cstdio>
 
+#include "model/bounded_lines.h"
+
 static bool hasVisibleCharacter(const std::string& line) {
     for (char c : line)
         if (c != ' ' && c != '\t') return true;
     return false;
 }
 
-std::vector<std::string> readSceneLines(const std::string& path) {
-    std::vector<std::string> lines;
-    // Binary mode: a CR before LF is dropped by hand, so CR LF files read the
-    // same on every platform.
+std::optional<std::string> readSceneText(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        std::printf("ERROR parsing: file '%s' was not found\n", path.c_str());
-        std::fflush(stdout);
-        return lines;
+    if (!file) return std::nullopt;
+    std::string text, line;
+    for (long long lineNumber = 1;; ++lineNumber) {
+        LineEnd end = readBoundedLine(file, line);
+        if (end == LineEnd::tooLong) {
+            std::printf("scene file %s line %lld: longer than 1 MB, the rest of the file is not read\n",
+                        path.c_str(), lineNumber);
+            std::fflush(stdout);
+            break;
+        }
+        text += line;
+        if (end != LineEnd::newline) break;
+        text += '\n';
     }
+    // fopen succeeds on a folder under Linux; reading tells it apart.
+    bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return text;
+}
+
+std::vector<std::string> sceneLinesOf(const std::string& text) {
+    std::vector<std::string> lines;
     std::string buffer;
     bool inComment = false;
     bool pendingCR = false;  // a CR belongs to the line only if no LF follows
@@ -26,8 +43,7 @@ std::vector<std::string> readSceneLines(const std::string& path) {
         buffer.clear();
         inComment = false;
     };
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
+    for (char c : text) {
         if (pendingCR) {
             pendingCR = false;
             if (c != '\n' && !inComment) buffer += '\r';
@@ -43,13 +59,22 @@ std::vector<std::string> readSceneLines(const std::string& path) {
         } else if (c == '\t') {
             buffer += ' ';
         } else {
-            buffer += static_cast<char>(c);
+            buffer += c;
         }
     }
     if (pendingCR && !inComment) buffer += '\r';
     endLine();
-    std::fclose(file);
     return lines;
+}
+
+std::vector<std::string> readSceneLines(const std::string& path) {
+    std::optional<std::string> text = readSceneText(path);
+    if (!text) {
+        std::printf("ERROR parsing: file '%s' was not found\n", path.c_str());
+        std::fflush(stdout);
+        return {};
+    }
+    return sceneLinesOf(*text);
 }
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -72,14 +97,4 @@ std::string fileNameOf(const std::string& path) {
     if (separator == std::string::npos) separator = path.rfind('/');
     if (separator == std::string::npos) return path;
     return path.substr(separator + 1);
-}
-
-bool fileExists(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return false;
-    // fopen succeeds on a folder under Linux; reading tells it apart.
-    std::fgetc(file);
-    bool readable = !std::ferror(file);
-    std::fclose(file);
-    return readable;
 }

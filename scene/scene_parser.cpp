@@ -115,9 +115,13 @@ static VectorFieldLayer vectorFieldEntry(const Words& words) {
 }
 
 SceneDescription parseSceneFile(const std::string& path) {
+    return parseSceneLines(readSceneLines(path));
+}
+
+SceneDescription parseSceneLines(const std::vector<std::string>& lines) {
     SceneDescription scene;
     TifDirSource tifDir;
-    for (const std::string& line : readSceneLines(path)) {
+    for (const std::string& line : lines) {
         Words words = splitWords(line);
         if (words.empty()) continue;
         const std::string& keyword = words[0];

@@ -27,6 +27,9 @@ struct SceneDescription {
 // prints its message and gives an empty description.
 SceneDescription parseSceneFile(const std::string& path);
 
+// The same for lines already read (sceneLinesOf of the scene's text).
+SceneDescription parseSceneLines(const std::vector<std::string>& lines);
+
 // Word conversions of the scene file.
 double numberOf(const std::string& word);         // leading float, 0 if none
 uint32_t sampleStepOf(const std::string& word);   // leading integer; below 1 counts as 1

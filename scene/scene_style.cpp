@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/colour_ramp.h"
+#include "model/file_checks.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_parser.h"
 

@@ -6,7 +6,10 @@ tests/malformed/README.md says, and end with status 0 on Esc."""
 import math
 import os
 import re
+import threading
 import unittest
+
+import numpy as np
 
 from fixtures import read_png, write_raster
 from harness import ViewerTest
@@ -164,6 +167,67 @@ class MalformedInputTest(ViewerTest):
                     self.assertEqual(viewer.quit(), 0)
                 finally:
                     viewer.kill()
+
+    def test_scene_through_a_pipe(self):
+        # vemo-viewer <(make-scene): the scene is a pipe that gives its text
+        # once; a second open would wait for a writer that is gone.
+        level(self.path("g.tif"))
+        fifo = self.path("scene.fifo")
+        os.mkfifo(fifo)
+        scene = "grid g.tif 255 0 0\npos %d %d 50\n" % (X0 + 10, Y0 + 10)
+
+        def write_scene():
+            with open(fifo, "w") as f:  # waits for the viewer to open the pipe
+                f.write(scene)
+
+        writer = threading.Thread(target=write_scene, daemon=True)
+        writer.start()
+        viewer = self.start(fifo)
+        viewer.wait_for(r"g\.tif\nheight: 20 width: 20 ", timeout=30)
+        viewer.wait_window()
+        self.assertEqual(self.camera(viewer)[:3], (X0 + 10, Y0 + 10, 50))
+        self.assertEqual(viewer.quit(), 0)
+        writer.join(5)
+
+    def test_nan_no_data_series_renders_as_the_minus_9999_series(self):
+        # The same depths with NaN and with -9999 as no-data: cells below the
+        # threshold, no-data cells and cells beyond the terrain are not drawn
+        # in either (NaN cells drew a dark rim).
+        size = 40
+        write_raster(self.path("dem.tif"), [[1.0 + 0.1 * c for c in range(size)] for _ in range(size)],
+                     x0=X0, ytop=Y0 + size, nodata=-9999)
+        os.mkdir(self.path("series"))
+        for name, nodata in (("a_nan.tif", math.nan), ("b_minus_9999.tif", -9999.0)):
+            rows = []
+            for r in range(size + 10):  # ten rows south of the terrain
+                row = []
+                for c in range(size):
+                    if c < 12:
+                        row.append(0.5)
+                    elif c < 24:
+                        row.append(0.005)  # below the threshold
+                    elif c < 30:
+                        row.append(nodata)
+                    else:
+                        row.append(0.8)
+                rows.append(row)
+            write_raster(self.path("series/" + name), rows, x0=X0, ytop=Y0 + size, nodata=nodata)
+        os.mkdir(self.path("out"))
+        viewer = self.start_scene("grid dem.tif 200 180 150\ngrid dem.tif 0 0 255\n"
+                                  "tif_dir series 0 80 255 add 0.01\nout_dir out\n"
+                                  "pos %d %d 60\nangles 0 -60\n" % (X0 + 20, Y0 - 25))
+        viewer.key("i", "o", "o", "o", "o")  # the last grid as lit triangles
+        self.camera(viewer)
+        viewer.key("n")
+        self.camera(viewer)
+        self.assertEqual(sorted(os.listdir(self.path("out"))),
+                         ["shot_a_nan.tif.png", "shot_b_minus_9999.tif.png"])
+        nan_image = read_png(self.path("out/shot_a_nan.tif.png"))
+        minus_9999_image = read_png(self.path("out/shot_b_minus_9999.tif.png"))
+        water = (minus_9999_image[:, :, 2] > 120) & (minus_9999_image[:, :, 0] < 60)
+        self.assertGreater(water.sum(), 1000)  # the depths are drawn
+        self.assertEqual(np.abs(nan_image.astype(int) - minus_9999_image.astype(int)).max(), 0)
+        self.assertEqual(viewer.quit(), 0)
 
     def test_batch_without_a_grid_layer_is_refused(self):
         level(self.path("series/a.tif"))

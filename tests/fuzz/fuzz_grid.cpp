@@ -66,13 +66,17 @@ void accumulateReference(GridLayer& target, const GridLayer& source, double thre
             const double y = j * target.cellSize + target.yll;
             const double sc = std::floor((x - (source.xll - 0.5 * source.cellSize)) / source.cellSize);
             const double sr = std::floor((y - (source.yll - 0.5 * source.cellSize)) / source.cellSize);
-            if (!(sc >= 0 && sc < source.width && sr >= 0 && sr < source.height)) continue;
-            const double s = source.values[static_cast<size_t>(sr) * source.width + static_cast<size_t>(sc)];
             float& cell = target.values[static_cast<size_t>(j) * target.width + i];
-            const double t = cell;
+            if (!(sc >= 0 && sc < source.width && sr >= 0 && sr < source.height)) {
+                cell = static_cast<float>(target.noData);  // nothing under it
+                continue;
+            }
+            const float s = source.values[static_cast<size_t>(sr) * source.width + static_cast<size_t>(sc)];
+            const float t = cell;
             double result;
-            if (s == source.noData) result = target.noData;
-            else if (t >= threshold) result = t + s;
+            if (std::isnan(s) || s == source.noData) result = target.noData;
+            else if (std::isnan(t) || t == target.noData) result = target.noData;
+            else if (t >= threshold) result = static_cast<double>(t) + s;
             else result = target.noData;
             cell = static_cast<float>(result);
         }
@@ -120,7 +124,7 @@ GridGeometry geometryReference(const GridLayer& layer, const GridWindow& w, bool
     for (int32_t j = w.j0; j < w.j1; ++j) {
         for (int32_t i = w.i0; i < w.i1; ++i) {
             const float v = layer.values[static_cast<size_t>(j) * layer.width + i];
-            if (static_cast<double>(v) == layer.noData) {
+            if (std::isnan(v) || static_cast<double>(v) == layer.noData) {
                 closeRun(g.rowLineLengths);
                 continue;
             }
@@ -254,7 +258,9 @@ std::vector<float> segmentsReference(const VectorFieldLayer& f, const GridWindow
         for (int64_t i = w.i0; i < w.i1; ++i) {
             if (i % step != 0) continue;
             const size_t m = static_cast<size_t>(j * f.width + i);
-            if (f.uValues[m] == f.noData || f.vValues[m] == f.noData) continue;
+            if (std::isnan(f.uValues[m]) || std::isnan(f.vValues[m]) || f.uValues[m] == f.noData ||
+                f.vValues[m] == f.noData)
+                continue;
             const float x = static_cast<float>(i * f.cellSize + (f.xll - originX));
             const float y = static_cast<float>(j * f.cellSize + (f.yll - originY));
             const float z = static_cast<float>(f.baseValues[m] + 0.05);

@@ -29,6 +29,9 @@ namespace {
 
 const char* const kNoFile = nullptr;
 const char* const kFolder = "<folder>";  // the file's name is taken by a folder
+const char* const kPipe = "<pipe>";      // the file's name is taken by a named pipe
+const std::string kLongNodeLineText = "2 2 1 1\n1 0 0 0 1\n" + std::string((1 << 20) + 1, '7') + "\n2 1 1 1 1\n";
+const char* const kLongNodeLine = kLongNodeLineText.c_str();
 
 struct MeshCase {
     const char* name;
@@ -48,6 +51,7 @@ class MalformedMesh : public testing::TestWithParam<MeshCase> {};
 
 void put(const std::string& path, const char* text) {
     if (text == kFolder) std::filesystem::create_directory(path);
+    else if (text == kPipe) makeFifo(path);
     else if (text) writeTextFile(path, text);
 }
 
@@ -76,7 +80,13 @@ TEST_P(MalformedMesh, ReadAndBuilt) {
     mesh.basePath = base;
     mesh.name = "domain";
     testing::internal::CaptureStdout();
-    loadMesh(mesh);
+    // A regression that opens a pipe of the family fails instead of hanging.
+    const char* const files[] = {c.node, c.ele, c.edge, c.poly};
+    const char* const extensions[] = {".node", ".ele", ".edge", ".poly"};
+    std::string pipe = base + ".none";
+    for (int k = 0; k < 4; ++k)
+        if (files[k] == kPipe) pipe = base + extensions[k];
+    EXPECT_TRUE(returnsWithin(30, pipe, [&] { loadMesh(mesh); }));
     const MeshGeometry g = computeMeshGeometry(mesh, mesh.minX, mesh.minY);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(messageLines(output, base), c.console) << output;
@@ -100,28 +110,24 @@ void expectTriangle(const MeshTriangle& t, int32_t a, int32_t b, int32_t c) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedMesh,
     testing::Values(
-        // Too few numbers in a line that is due: skipped with a message naming
-        // file and line, in every file of the family.
+        // Too few numbers in a line that is due: skipped, and counted in one
+        // message per file, in every file of the family.
         MeshCase{"EleLineTooShort", kThreeNodes, "2 3 0\n1 1 2\n2 1 2 3", kNoFile, kNoFile,
-                 {"mesh file BASE.ele line 2: too few numbers, skipped", summary(3, 0, 1)},
+                 {"mesh file BASE.ele: 1 lines with too few numbers, skipped", summary(3, 0, 1)},
                  [](const MeshLayer& m, const MeshGeometry& g) {
                      ASSERT_EQ(m.triangles.size(), 1u);
                      expectTriangle(m.triangles[0], 0, 1, 2);
                      EXPECT_EQ(g.triangleCount, 1);
                  }},
         MeshCase{"PolyLineTooShort", kThreeNodes, kNoFile, kNoFile, "0 2 1 1\n2 1\n1 1\n2 1 3 4",
-                 {"mesh file BASE.poly line 3: too few numbers, skipped", summary(3, 0, 0)},
+                 {"mesh file BASE.poly: 1 lines with too few numbers, skipped", summary(3, 0, 0)},
                  [](const MeshLayer& m, const MeshGeometry&) {
                      ASSERT_EQ(m.segments.size(), 1u);
                      EXPECT_EQ(m.segments[0].n[1], 2);
                      EXPECT_EQ(m.segments[0].marker, 4);
                  }},
-        // Empty files: a missing header reads as a count of 0. An empty .poly
-        // ends on its ignored first line, so it reports nothing.
-        MeshCase{"EveryFileEmpty", "", "", "", "",
-                 {"mesh file BASE.node line 1: too few numbers, skipped",
-                  "mesh file BASE.ele line 1: too few numbers, skipped",
-                  "mesh file BASE.edge line 1: too few numbers, skipped", summary(0, 0, 0)},
+        // Empty files: no header, nothing declared, nothing to report.
+        MeshCase{"EveryFileEmpty", "", "", "", "", {summary(0, 0, 0)},
                  [](const MeshLayer& m, const MeshGeometry& g) {
                      EXPECT_TRUE(m.nodes.empty() && m.triangles.empty() && m.edges.empty() && m.segments.empty());
                      EXPECT_TRUE(m.nodeEdges.empty());
@@ -133,20 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         // Triangles over an empty node file name no node: all left out of the geometry.
         MeshCase{"EmptyNodeFileWithTriangles", "", "1 3 0\n1 1 2 3\n", kNoFile, kNoFile,
-                 {"mesh file BASE.node line 1: too few numbers, skipped", summary(0, 0, 1),
-                  "mesh domain: 1 triangles with invalid corners skipped"},
+                 {summary(0, 0, 1), "mesh domain: 1 triangles with invalid corners skipped"},
                  [](const MeshLayer& m, const MeshGeometry& g) {
                      EXPECT_EQ(m.triangles.size(), 1u);
                      EXPECT_EQ(g.triangleCount, 0);
                      EXPECT_TRUE(g.indices.empty());
                  }},
         // Headers promising more records than follow: the list stays short;
-        // the empty line after the last line end is one more record due.
+        // the empty line after the last line end is blank, no record.
         MeshCase{"HeadersPromiseMore", "9 2 1 1\n1 0 0 0 1\n2 10 0 1 1\n3 0 10 2 1", "5 3 0\n1 1 2 3\n",
-                 "7 1\n1 1 2 0\n", "0 2 1 1\n4 1\n1 2 3 0\n",
-                 {"mesh file BASE.ele line 3: too few numbers, skipped",
-                  "mesh file BASE.edge line 3: too few numbers, skipped",
-                  "mesh file BASE.poly line 4: too few numbers, skipped", summary(3, 1, 1)},
+                 "7 1\n1 1 2 0\n", "0 2 1 1\n4 1\n1 2 3 0\n", {summary(3, 1, 1)},
                  [](const MeshLayer& m, const MeshGeometry& g) {
                      EXPECT_EQ(m.nodes.size(), 3u);
                      EXPECT_EQ(m.nodeEdges.size(), 9u);  // one list per declared node
@@ -217,6 +219,39 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(m.nodes[2].marker, 0);
                      EXPECT_EQ(g.triangleCount, 1);
                  }},
+        // Triangle allows "#" comments anywhere: before the header, after it,
+        // after numbers; blank lines too. None of them is a record (a comment
+        // after the header was a node at (0, 0, 0) that made the numbering
+        // 0-based; one before it left 0 nodes).
+        MeshCase{"CommentsAndBlankLinesInEveryFile",
+                 "# nodes of the domain\n\n3 2 1 1 # count dim attributes markers\n# x y z marker\n"
+                 "1 0 0 0 1\n\n2 10 0 1 1 # east\n3 0 10 2 1\n",
+                 "# triangles\n1 3 0\n# the only one\n1 1 2 3 # counter-clockwise\n",
+                 "\n# edges\n1 1\n1 1 2 0 # south\n", "# poly\n0 2 1 1\n\n# segments\n1 1\n1 2 3 7\n",
+                 {summary(3, 1, 1)},
+                 [](const MeshLayer& m, const MeshGeometry& g) {
+                     EXPECT_EQ(m.indexBase, 1);
+                     ASSERT_EQ(m.nodes.size(), 3u);
+                     EXPECT_EQ(m.nodes[2].y, 10);
+                     EXPECT_EQ(m.nodes[2].z, 2);
+                     ASSERT_EQ(m.triangles.size(), 1u);
+                     expectTriangle(m.triangles[0], 0, 1, 2);
+                     ASSERT_EQ(m.edges.size(), 1u);
+                     ASSERT_EQ(m.segments.size(), 1u);
+                     EXPECT_EQ(m.segments[0].marker, 7);
+                     EXPECT_EQ(g.triangleCount, 1);
+                 }},
+        // A line beyond 1 MB ends the reading of its file with a message
+        // naming file and line; what came before stays.
+        MeshCase{"LineLongerThanOneMegabyte", kLongNodeLine, kNoFile, kNoFile, kNoFile,
+                 {"mesh file BASE.node line 3: longer than 1 MB, the rest of the file is not read",
+                  summary(1, 0, 0)},
+                 [](const MeshLayer& m, const MeshGeometry&) { EXPECT_EQ(m.nodes.size(), 1u); }},
+        // Pipes (and devices) in the family are refused by name, unopened:
+        // an open would wait for a writer.
+        MeshCase{"FilesThatArePipes", kThreeNodes, kPipe, kNoFile, kNoFile,
+                 {"file BASE.ele is no regular file: not opened", summary(3, 0, 0)},
+                 [](const MeshLayer& m, const MeshGeometry&) { EXPECT_TRUE(m.triangles.empty()); }},
         // A name of the family taken by a folder counts as a missing file.
         MeshCase{"FilesThatAreFolders", kThreeNodes, kFolder, kFolder, kFolder, {summary(3, 0, 0)},
                  [](const MeshLayer& m, const MeshGeometry& g) {

@@ -165,15 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(l.geometry.maxZ, 0.0f);
                        EXPECT_EQ(l.stacked, std::vector<float>(6, -9999.0f));
                    }},
-        // NaN cells are valid nodes (only the no-data value is not); stacked
-        // they fail the threshold and become no-data.
+        // NaN cells are never drawn, whatever the no-data value; stacked they
+        // stay no-data.
         RasterCase{"NaNCells", raster([] {
                        RasterSpec spec = level(2, 1, 1.0);
                        spec.rowsTopDown[0] = NAN;
                        return spec;
                    }()),
                    [](const Loaded& l) {
-                       EXPECT_EQ(l.geometry.vertexCount, 2);
+                       EXPECT_EQ(l.geometry.vertexCount, 1);
                        EXPECT_EQ(l.geometry.maxZ, 1.0f);
                        EXPECT_EQ(l.stacked, (std::vector<float>{-9999.0f, 2.0f}));
                    }},
@@ -188,12 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(l.stacked, std::vector<float>(4, 2.0f));
                    }},
         // Pixel width 0: every cell sits on one point. The window has no side
-        // and no cell can be found under a centre, so stacking changes nothing.
+        // and no cell can be found under a centre: stacked, nothing is left.
         RasterCase{"ZeroPixelWidth", virtualWithTransform(level(2, 2, 1.0), "100, 0, 0, 200, 0, -10"),
                    [](const Loaded& l) {
                        EXPECT_EQ(l.grid.cellSize, 0);
                        EXPECT_TRUE(l.geometry.empty);
-                       EXPECT_EQ(l.stacked, std::vector<float>(4, 1.0f));
+                       EXPECT_EQ(l.stacked, std::vector<float>(4, -1e10f));  // no no-data in the file
                    }},
         // Negative pixel width: columns run west from the corner. The window
         // still holds every node, mirrored; stacking finds each cell itself.

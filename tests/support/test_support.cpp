@@ -4,7 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -48,6 +54,27 @@ void writeRaster(const std::string& path, const RasterSpec& spec) {
 void writeTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+void makeFifo(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + path);
+}
+
+bool returnsWithin(double seconds, const std::string& fifo, const std::function<void()>& work) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        work();
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    // Work that opens the pipe again and again is freed each time.
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    }
+    worker.join();
+    return inTime;
 }
 
 GridLayer makeGrid(int width, int height, double xll, double yll, double cellSize, double noData,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ struct RasterSpec {
 void writeRaster(const std::string& path, const RasterSpec& spec);
 
 void writeTextFile(const std::string& path, const std::string& text);
+
+// Makes a named pipe at path; throws when it cannot.
+void makeFifo(const std::string& path);
+
+// Runs work on its own thread; true when it returns within seconds. Else
+// opens and closes the pipe at fifo for reading and writing at once until
+// work returns (each time freeing an open blocked on either side, a reader
+// then sees the end) and returns false: a regression fails the test instead
+// of hanging it.
+bool returnsWithin(double seconds, const std::string& fifo, const std::function<void()>& work);
 
 // True when the scene lists hold no layer, folder source or output folder.
 bool nothingCreated(const SceneLayers& layers);

@@ -322,14 +322,20 @@ TEST(GridGeometry, OneColumnWindowHasRunsButNoCells) {
     EXPECT_TRUE(g.quadIndices.empty());
 }
 
-TEST(GridGeometry, NaNNoDataMatchesNothing) {
+// A NaN cell is never drawn, whatever the no-data value: below the stacking
+// threshold cells of a NaN-no-data raster become NaN, and as vertices they
+// would pull a dark rim to nowhere.
+TEST(GridGeometry, NaNCellsAreNeverDrawn) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const GridLayer grid = makeGrid(2, 2, 0, 0, 1, kNaN, {nan, 1, 2, 3});
-    const GridGeometry g = computeAll(grid);
-    EXPECT_EQ(g.vertexCount, 4);
-    EXPECT_TRUE(std::isnan(g.positions[2]));
-    EXPECT_EQ(g.maxZ, 3.0f);
-    EXPECT_EQ(g.quadIndices.size(), 4u);
+    for (double noData : {kNaN, -9999.0, -1e10}) {
+        const GridLayer grid = makeGrid(2, 2, 0, 0, 1, noData, {nan, 1, 2, 3});
+        const GridGeometry g = computeAll(grid);
+        EXPECT_EQ(g.vertexCount, 3) << noData;
+        for (float p : g.positions) EXPECT_FALSE(std::isnan(p)) << noData;
+        EXPECT_EQ(g.maxZ, 3.0f) << noData;
+        EXPECT_TRUE(g.quadIndices.empty()) << noData;
+        EXPECT_EQ(g.triangleIndices.size(), 3u) << noData;
+    }
 }
 
 TEST(GridGeometry, LevelSurfaceNormalsPointUp) {

@@ -69,6 +69,12 @@ protected:
         writeRaster("vy.tif", demSpec(10));
         writeRaster("coarse.tif", demSpec(20));
         writeTextFile("notes.tif", "no raster\n");
+        RasterSpec nanNoData = demSpec(10);
+        nanNoData.hasNoData = true;
+        nanNoData.noData = std::numeric_limits<double>::quiet_NaN();
+        nanNoData.rowsTopDown[0] = nanNoData.noData;
+        writeRaster("nan.tif", nanNoData);
+        makeFifo("pipe.tif");
         std::filesystem::create_directory("mesh");
         writeTextFile("mesh/domain.1.node", "3 2 1 1\n1 0 0 5 1\n2 10 0 6 0\n3 0 10 7 1\n");
         writeTextFile("mesh/domain.1.ele", "1 3 0\n1 1 2 3\n");
@@ -85,9 +91,12 @@ protected:
     void parse(const std::string& scene) {
         loaded = ViewerContext{};
         writeTextFile("scene.txt", scene);
-        testing::internal::CaptureStdout();
-        loadSceneFile("scene.txt", loaded, start.x, start.y, start.z);
-        output = testing::internal::GetCapturedStdout();
+        // A regression that opens the pipe fixture fails instead of hanging.
+        EXPECT_TRUE(returnsWithin(30, "pipe.tif", [&] {
+            testing::internal::CaptureStdout();
+            loadSceneFile("scene.txt", loaded, start.x, start.y, start.z);
+            output = testing::internal::GetCapturedStdout();
+        }));
     }
 };
 
@@ -210,6 +219,28 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"VectorFieldIncompatible", "vector_field coarse.tif vx.tif vy.tif 10 255 255 0\n",
                   "vx.tif\nvy.tif\ncoarse.tif\nincompatible grids in vectorfield!\n",
                   [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
+        // NaN no-data is the same no-data in all three rasters.
+        SceneCase{"VectorFieldNaNNoData", "vector_field nan.tif nan.tif nan.tif 1 1 2 3\n",
+                  "nan.tif\nnan.tif\nnan.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      EXPECT_TRUE(std::isnan(loaded.layers.vectorFields[0].noData));
+                      EXPECT_EQ(loaded.layers.vectorFields[0].width, 3);
+                  }},
+        // A named pipe is never opened (the open would wait for a writer).
+        SceneCase{"PipesAreRefusedUnopened",
+                  "grid pipe.tif 1 2 3\nvector pipe.tif 1 2 3\n"
+                  "vector_field dem.tif pipe.tif vy.tif 1 1 2 3\ngrid dem.tif 1 2 3\n",
+                  "file pipe.tif is no regular file: not opened\n"
+                  "file pipe.tif is no regular file: not opened\n"
+                  "file pipe.tif is no regular file: not opened\n"
+                  "dem.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(loaded.layers.grids.size(), 1u);
+                      EXPECT_EQ(loaded.layers.grids[0].path, "dem.tif");
+                      EXPECT_TRUE(loaded.layers.vectors.empty());
+                      EXPECT_TRUE(loaded.layers.vectorFields.empty());
+                  }},
         SceneCase{"VectorFieldMissingFile", "vector_field dem.tif vx.tif missing.tif 10 1 2 3\n",
                   "file missing file(s) for vector field\n",
                   [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},

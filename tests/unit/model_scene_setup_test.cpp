@@ -4,6 +4,7 @@
 
 #include "model/context.h"
 #include "model/scene_setup.h"
+#include "tests/support/test_support.h"
 
 class StartupSteps : public testing::Test {
 protected:
@@ -11,16 +12,8 @@ protected:
 };
 
 TEST_F(StartupSteps, OriginIsTheSmallestCornerOverAllLayers) {
-    GridLayer grid;
-    grid.xll = 500;
-    grid.yll = 900;
-    grid.cellSize = 2;
-    ctx.layers.grids.push_back(grid);
-    GridLayer second;
-    second.xll = 100;
-    second.yll = 950;
-    second.cellSize = 7;
-    ctx.layers.grids.push_back(second);
+    ctx.layers.grids.push_back(makeGrid(1, 1, 500, 900, 2, -9999, {1}));
+    ctx.layers.grids.push_back(makeGrid(1, 1, 100, 950, 7, -9999, {1}));
     MeshLayer mesh;
     mesh.minX = 300;
     mesh.minY = 800;
@@ -42,6 +35,37 @@ TEST_F(StartupSteps, OriginIsTheSmallestCornerOverAllLayers) {
     EXPECT_EQ(ctx.sceneOriginY, 700);
     EXPECT_EQ(ctx.window.baseCellSize, 2);  // the first grid's
     EXPECT_EQ(ctx.window.baseGridIndex, 0);
+}
+
+// A grid that could not be read (cell size 0, corner (0, 0)) is neither the
+// base nor a corner, and is named once; the next grid with cells is the base.
+TEST_F(StartupSteps, GridsWithoutCellsAreLeftOutOfBaseAndOrigin) {
+    GridLayer unread;
+    unread.path = "bad.tif";
+    ctx.layers.grids.push_back(unread);
+    GridLayer noArray = makeGrid(0, 0, -50, -50, 3, -9999, {});
+    noArray.path = "empty.tif";
+    ctx.layers.grids.push_back(noArray);
+    ctx.layers.grids.push_back(makeGrid(2, 2, 500, 900, 2, -9999, {1, 1, 1, 1}));
+    ctx.layers.grids.push_back(makeGrid(1, 1, 400, 950, 7, -9999, {1}));
+
+    testing::internal::CaptureStdout();
+    computeSceneOrigin(ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "grid bad.tif holds no cells: left out of the scene origin\n"
+              "grid empty.tif holds no cells: left out of the scene origin\n");
+    EXPECT_EQ(ctx.sceneOriginX, 400);
+    EXPECT_EQ(ctx.sceneOriginY, 900);
+    EXPECT_EQ(ctx.window.baseCellSize, 2);
+    EXPECT_EQ(ctx.window.baseGridIndex, 2);
+
+    ctx.layers.grids.erase(ctx.layers.grids.begin() + 2, ctx.layers.grids.end());  // only grids without cells
+    testing::internal::CaptureStdout();
+    computeSceneOrigin(ctx);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ctx.sceneOriginX, DBL_MAX);
+    EXPECT_EQ(ctx.window.baseCellSize, 0);
+    EXPECT_EQ(ctx.window.baseGridIndex, -1);
 }
 
 TEST_F(StartupSteps, EmptySceneKeepsTheLargestDouble) {

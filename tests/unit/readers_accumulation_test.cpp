@@ -63,12 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
                          {2, 1, 1, 1, 2, -9999, {100, 200}},
                          0.0,
                          {101, 101, 201, 201, 102, 102, 202, 202}},
-        // Only the middle cell lies over the source; the others keep even -5.
+        // Only the middle cell lies over the source: a depth beyond the
+        // terrain has nothing to stand on and is not drawn.
         AccumulationCase{"OutsideTheSource",
-                         {3, 1, 0.5, 0.5, 1, -9999, {-5, 1, -5}},
+                         {3, 1, 0.5, 0.5, 1, -9999, {-5, 1, 2}},
                          {1, 1, 1.5, 0.5, 1, -9999, {7}},
                          0.0,
-                         {-5, 8, -5}},
+                         {-9999, 8, -9999}},
+        // Whole rows north and south of the source, too.
+        AccumulationCase{"RowsOutsideTheSource",
+                         {1, 3, 0.5, 0.5, 1, -9999, {1, 2, 3}},
+                         {1, 1, 0.5, 1.5, 1, -9999, {7}},
+                         0.0,
+                         {-9999, 9, -9999}},
+        // The target's own no-data stays no-data even at or above the
+        // threshold (a Byte depth with no-data 255 is no 255 m of water).
+        AccumulationCase{"TargetNoDataAboveTheThreshold",
+                         {3, 1, 0, 0, 1, 255, {255, 1, 0}},
+                         {3, 1, 0, 0, 1, -9999, {10, 10, 10}},
+                         0.0,
+                         {255, 11, 10}},
         // A centre on the border between two source cells takes the east one.
         AccumulationCase{"CentreOnBorder",
                          {1, 1, 1.0, 0.5, 1, -9999, {1}},
@@ -96,11 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
                          {2, 1, 0, 0, 1, -9999, {1, 1}},
                          0.0,
                          {-32768, 4}},
+        // A NaN cell is no-data whatever the no-data value, base or depth.
         AccumulationCase{"NotANumber",
                          {2, 1, 0, 0, 1, -9999, {nan, 1}},
                          {2, 1, 0, 0, 1, -9999, {1, nan}},
                          0.0,
-                         {-9999, nan}}),
+                         {-9999, -9999}},
+        // NaN as no-data: below the threshold, over base no-data and outside
+        // the base all become NaN, never drawn (was a dark rim).
+        AccumulationCase{"NaNNoData",
+                         {4, 1, 0, 0, 1, NAN, {0.001f, 1, nan, 1}},
+                         {3, 1, 0, 0, 1, NAN, {5, nan, 5}},
+                         0.01,
+                         {nan, nan, nan, nan}}),
     [](const testing::TestParamInfo<AccumulationCase>& info) { return info.param.name; });
 
 TEST(AccumulationSelf, TargetIsItsOwnSource) {

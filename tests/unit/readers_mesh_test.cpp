@@ -81,7 +81,7 @@ struct CountCase {
     const char* node;
     size_t nodes;
     size_t nodeEdgeLists;
-    const char* messages;  // with BASE for the base path
+    const char* console;  // before the summary, without '#' marks; BASE for the base path
 };
 
 class MeshNodeCounts : public MeshReader, public testing::WithParamInterface<CountCase> {};
@@ -91,47 +91,85 @@ TEST_P(MeshNodeCounts, HeaderCountDecides) {
     Loaded l = load({c.node});
     EXPECT_EQ(l.mesh.nodes.size(), c.nodes);
     EXPECT_EQ(l.mesh.nodeEdges.size(), c.nodeEdgeLists);
-    std::string messages = c.messages;
+    std::string messages = c.console;
     for (size_t at; (at = messages.find("BASE")) != std::string::npos;) messages.replace(at, 4, base);
     std::string output = l.output;
     for (size_t at; (at = output.find('#')) != std::string::npos;) output.erase(at, 1);
-    EXPECT_EQ(output, messages + "\n" + summary(static_cast<int>(c.nodes), 0, 0));
+    EXPECT_EQ(output, messages + summary(static_cast<int>(c.nodes), 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeshNodeCounts,
     testing::Values(
         CountCase{"MoreLinesThanDeclared", "3 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n3 0 0 0 0\n4 0 0 0 0\n5 0 0 0 0\n", 3, 3,
-                  ""},
-        CountCase{"NoneDeclaredStillTakesTheFirst", "0 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n", 1, 0, ""},
-        CountCase{"NegativeCount", "-4 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n", 1, 0, ""},
-        // The empty line read at the end of the file is a record still due.
-        CountCase{"FewerLinesThanDeclared", "5 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n3 0 0 0 0\n", 3, 5,
-                  "mesh file BASE.node line 5: too few numbers, skipped\n"},
-        CountCase{"FewerLinesWithoutLastLineEnd", "5 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n3 0 0 0 0", 3, 5, ""},
-        CountCase{"TrailingCommentIgnored", "2 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n# written by hand\n", 2, 2, ""},
-        CountCase{"ShortLinesSkipped", "3 2 1 0\n1 0 0 0 0\n2 4 4 4\n\n3 1 1 1 1\n4 2 2 2 2\n", 3, 3,
-                  "mesh file BASE.node line 3: too few numbers, skipped\n"
-                  "mesh file BASE.node line 4: too few numbers, skipped\n"},
-        CountCase{"BlankLineOnly", "\n", 0, 0,
-                  "mesh file BASE.node line 1: too few numbers, skipped\n"
-                  "mesh file BASE.node line 2: too few numbers, skipped\n"},
+                  "\n"},
+        CountCase{"NoneDeclaredStillTakesTheFirst", "0 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n", 1, 0, "\n"},
+        CountCase{"NegativeCount", "-4 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n", 1, 0, "\n"},
+        // The empty line read at the end of the file is blank, no record.
+        CountCase{"FewerLinesThanDeclared", "5 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n3 0 0 0 0\n", 3, 5, "\n"},
+        CountCase{"FewerLinesWithoutLastLineEnd", "5 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n3 0 0 0 0", 3, 5, "\n"},
+        CountCase{"TrailingCommentIgnored", "2 2 1 0\n1 0 0 0 0\n2 0 0 0 0\n# written by hand\n", 2, 2, "\n"},
+        // Lines with fewer numbers than the header declares (here 5): one
+        // message per file with their count, not one per line.
+        CountCase{"ShortLinesSkipped", "3 2 1 1\n1 0 0 0 0\n2 4 4 4\n\n3 1 1 1\n4 2 2 2 2\n5 3 3 3 3\n", 3, 3,
+                  "\nmesh file BASE.node: 2 lines with too few numbers, skipped\n"},
+        CountCase{"BlankLineOnly", "\n", 0, 0, "\n"},
         // A count far beyond what the file can hold claims no memory.
         CountCase{"ImpossibleCount", "1e12 2 1 0\n1 0 0 0 0\n2 0 0 0 0", 2, 65536,
-                  "mesh file BASE.node: 2147483647 nodes declared, more than the file can hold\n"}),
+                  "mesh file BASE.node: 2147483647 nodes declared, more than the file can hold\n\n"}),
     [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
 TEST_F(MeshReader, NodeLineWithRunsOfSpacesAndAttributes) {
-    Loaded l = load({"2 2 2 1\n  1  10.5   20.25  3.0   1  \n2 10 20 3 7 1\n"});
+    Loaded l = load({"2 2 2 1\n  1  10.5   20.25  3.0  9  1  \n2 10 20 3 7 1\n"});
     ASSERT_EQ(l.mesh.nodes.size(), 2u);
     EXPECT_EQ(l.mesh.nodes[0].x, 10.5);
     EXPECT_EQ(l.mesh.nodes[0].y, 20.25);
     EXPECT_EQ(l.mesh.nodes[0].z, 3.0);
     EXPECT_EQ(l.mesh.nodes[0].marker, 1);
-    // A second attribute lands in the marker.
+    // The marker follows both attributes (the second attribute was taken as it).
     EXPECT_EQ(l.mesh.nodes[1].z, 3);
-    EXPECT_EQ(l.mesh.nodes[1].marker, 7);
+    EXPECT_EQ(l.mesh.nodes[1].marker, 1);
 }
+
+// Node lines follow the header's counts: number, 2 coordinates, attributes
+// (z is the first, 0 without any), markers (0 or 1; 0 without one).
+struct LayoutCase {
+    const char* name;
+    const char* node;
+    std::vector<MeshNode> nodes;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class MeshNodeLayout : public MeshReader, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(MeshNodeLayout, NumbersAsTheHeaderDeclares) {
+    const LayoutCase& c = GetParam();
+    Loaded l = load({c.node});
+    EXPECT_EQ(l.output.find("too few"), std::string::npos) << l.output;
+    ASSERT_EQ(l.mesh.nodes.size(), c.nodes.size());
+    for (size_t k = 0; k < c.nodes.size(); ++k) {
+        EXPECT_EQ(l.mesh.nodes[k].x, c.nodes[k].x) << k;
+        EXPECT_EQ(l.mesh.nodes[k].y, c.nodes[k].y) << k;
+        EXPECT_EQ(l.mesh.nodes[k].z, c.nodes[k].z) << k;
+        EXPECT_EQ(l.mesh.nodes[k].marker, c.nodes[k].marker) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeshNodeLayout,
+    testing::Values(
+        // One attribute, no marker: "i x y z" (each was refused as too short).
+        LayoutCase{"OneAttributeNoMarker", "2 2 1 0\n1 0 0 5\n2 10 0 6\n", {{0, 0, 5, 0}, {10, 0, 6, 0}}},
+        LayoutCase{"OneAttributeOneMarker", "2 2 1 1\n1 0 0 5 1\n2 10 0 6 0\n", {{0, 0, 5, 1}, {10, 0, 6, 0}}},
+        LayoutCase{"NoAttributeNoMarker", "2 2 0 0\n1 0 0\n2 10 0\n", {{0, 0, 0, 0}, {10, 0, 0, 0}}},
+        LayoutCase{"MarkerWithoutAttribute", "2 2 0 1\n1 0 0 3\n2 10 0 4\n", {{0, 0, 0, 3}, {10, 0, 0, 4}}},
+        LayoutCase{"ThreeAttributes", "1 2 3 1\n1 4 5 6 7 8 9\n", {{4, 5, 6, 9}}},
+        // Numbers beyond the declared ones are ignored.
+        LayoutCase{"ExtraNumbers", "1 2 1 0\n1 4 5 6 7 8\n", {{4, 5, 6, 0}}},
+        // A header of the count alone keeps the layout this reader always took.
+        LayoutCase{"CountAlone", "1\n1 4 5 6 2\n", {{4, 5, 6, 2}}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST_F(MeshReader, CarriageReturnLineEnds) {
     Loaded l = load({"3 2 1 1\r\n1 0 0 5 1\r\n2 10 0 6 0\r\n3 0 10 7 1\r\n", "1 3 0\r\n1 1 2 3\r\n",
@@ -166,9 +204,8 @@ TEST_F(MeshReader, EdgeEndsOutsideTheDeclaredNodesAreSkipped) {
     ASSERT_EQ(l.mesh.edges.size(), 1u);
     EXPECT_EQ(l.mesh.nodeEdges[0], (std::vector<int32_t>{0}));
     EXPECT_EQ(l.output, "#####\n###mesh file " + base + ".edge line 3: edge end 3 is no declared node, skipped\n#mesh file " +
-                            base + ".edge line 4: edge end -1 is no declared node, skipped\n#mesh file " + base +
-                            ".edge line 5: too few numbers, skipped\n#mesh file " + base +
-                            ".edge line 6: too few numbers, skipped\n\n" + summary(3, 1, 0));
+                            base + ".edge line 4: edge end -1 is no declared node, skipped\n##\nmesh file " + base +
+                            ".edge: 1 lines with too few numbers, skipped\n" + summary(3, 1, 0));
 }
 
 TEST_F(MeshReader, EdgesWithoutNodeFileAreAllSkipped) {
@@ -178,9 +215,7 @@ TEST_F(MeshReader, EdgesWithoutNodeFileAreAllSkipped) {
     testing::internal::CaptureStdout();
     readEdgeFile(mesh, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "##mesh file " + base + ".edge line 2: edge end 0 is no declared node, skipped\n" +
-                  // the edge is still due, so the empty last line counts as one
-                  "#mesh file " + base + ".edge line 3: too few numbers, skipped\n\n");
+              "##mesh file " + base + ".edge line 2: edge end 0 is no declared node, skipped\n#\n");
     EXPECT_TRUE(mesh.edges.empty());
 }
 
@@ -220,14 +255,13 @@ TEST_F(MeshReader, ElevenMarksForOneHundredRecords) {
     EXPECT_EQ(l.output, "#####\n" + std::string(11, '#') + "\n" + summary(3, 0, 100));
 }
 
-TEST_F(MeshReader, EmptyFileHasAShortHeader) {
+TEST_F(MeshReader, EmptyFileHasNoHeaderAndNoMessage) {
     writeTextFile(base + ".ele", "");
     MeshLayer mesh;
     mesh.basePath = base;
     testing::internal::CaptureStdout();
     readEleFile(mesh, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "#mesh file " + base + ".ele line 1: too few numbers, skipped\n\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "#\n");
     EXPECT_TRUE(mesh.triangles.empty());
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
@@ -231,6 +234,130 @@ TEST(RasterReader, FailedBandReadLeavesZeros) {
     int nonZero = 0;
     for (int k = 0; k < 64 * 64; ++k) nonZero += r.values[k] != 0.0f;
     EXPECT_EQ(nonZero, 0);
+}
+
+// A cell is no-data exactly when the file says so, for every data type: one
+// raster per type and no-data value, each with a no-data cell, a cell that
+// float rounds onto the no-data value (or next to it) and a plain cell.
+struct NoDataCase {
+    const char* name;
+    GDALDataType type;
+    double noData;
+    std::vector<double> cells;
+    std::vector<bool> noDataCells;
+    bool reportedAsNaN;  // the no-data value is no float: its cells hold NaN
+};
+
+void PrintTo(const NoDataCase& c, std::ostream* out) { *out << c.name; }
+
+class RasterNoData : public testing::TestWithParam<NoDataCase> {};
+
+TEST_P(RasterNoData, CellIsNoDataExactlyWhenTheFileSaysSo) {
+    const NoDataCase& c = GetParam();
+    TempDir dir;
+    RasterSpec spec;
+    spec.width = static_cast<int>(c.cells.size());
+    spec.type = c.type;
+    spec.hasNoData = true;
+    spec.noData = c.noData;
+    spec.rowsTopDown = c.cells;
+    writeRaster(dir.file("r.tif"), spec);
+    RasterRead r = readRaster(dir.file("r.tif"));
+    ASSERT_EQ(r.width, spec.width);
+    EXPECT_EQ(r.output, dir.file("r.tif") + "\n");
+    EXPECT_EQ(std::isnan(r.noData), c.reportedAsNaN) << r.noData;
+    if (!c.reportedAsNaN && static_cast<double>(static_cast<float>(c.noData)) == c.noData) {
+        EXPECT_EQ(r.noData, c.noData);
+    }
+    for (size_t k = 0; k < c.cells.size(); ++k) {
+        EXPECT_EQ(isNoData(r.at(static_cast<int>(k), 0), r.noData), c.noDataCells[k])
+            << "cell " << k << " read as " << r.at(static_cast<int>(k), 0);
+        if (!c.noDataCells[k]) {
+            EXPECT_FALSE(std::isnan(r.at(static_cast<int>(k), 0))) << k;
+        }
+    }
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RasterNoData,
+    testing::Values(
+        NoDataCase{"Int32Max", GDT_Int32, 2147483647, {2147483647, 2147483646, 5}, {true, false, false}, true},
+        NoDataCase{"UInt32Max", GDT_UInt32, 4294967295.0, {4294967295.0, 4294967294.0, 7}, {true, false, false},
+                   true},
+        NoDataCase{"Float64PointOne", GDT_Float64, 0.1, {0.1, 0.1000000001, 2}, {true, false, false}, true},
+        NoDataCase{"Float64Minus9999Point99", GDT_Float64, -9999.99, {-9999.99, -9999.9900001, 1},
+                   {true, false, false}, true},
+        NoDataCase{"Float64NearLowest", GDT_Float64, -1.797e308, {-1.797e308, -1.7e38, 3}, {true, false, false},
+                   true},
+        // A no-data value float holds keeps its value; a neighbour float
+        // rounds onto it moves one float away.
+        NoDataCase{"Float64Minus9999", GDT_Float64, -9999, {-9999, -9999.0000001, 1}, {true, false, false}, false},
+        NoDataCase{"Int32Minus9999", GDT_Int32, -9999, {-9999, 16777217, 1}, {true, false, false}, false},
+        NoDataCase{"Int32Big", GDT_Int32, 16777216, {16777216, 16777217, 1}, {true, false, false}, false},
+        // A Float32 band stores the float nearest its no-data value (GDAL
+        // reports it as that float).
+        NoDataCase{"Float32PointOne", GDT_Float32, 0.1, {0.1, 0.2, 1}, {true, false, false}, false},
+        NoDataCase{"Float32Minus9999", GDT_Float32, -9999, {-9999, -9998, 1}, {true, false, false}, false},
+        NoDataCase{"Float32NaN", GDT_Float32, kNaN, {kNaN, 1, 2}, {true, false, false}, true},
+        NoDataCase{"Int16Minus9999", GDT_Int16, -9999, {-9999, 7, 32767}, {true, false, false}, false},
+        NoDataCase{"UInt16Max", GDT_UInt16, 65535, {65535, 65534, 0}, {true, false, false}, false},
+        NoDataCase{"Byte255", GDT_Byte, 255, {255, 254, 0}, {true, false, false}, false},
+        // A no-data value the type cannot hold marks no cell.
+        NoDataCase{"ByteMinusOne", GDT_Byte, -1, {0, 1, 255}, {false, false, false}, false}),
+    [](const testing::TestParamInfo<NoDataCase>& info) { return info.param.name; });
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Child side: caps the address space 256 MB above the current use, reads the
+// raster and exits 0 when it was refused with the message and left empty.
+[[noreturn]] void readUnderCap(const std::string& path) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{256} << 20);
+    const rlimit limit = {cap, cap};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::exit(3);
+    RasterRead r = readRaster(path);
+    const std::string expected = path + "\nraster " + path + " needs 1525 MB, only ";
+    if (r.output.compare(0, expected.size(), expected) != 0) std::exit(4);
+    if (r.output.find(" MB available: left empty\n") == std::string::npos) std::exit(5);
+    std::exit(r.values == nullptr && r.width == 0 ? 0 : 6);
+}
+#endif
+
+// A small sparse GeoTIFF declaring 20000 x 20000 cells (1.6 GB of floats)
+// under an address-space limit (prlimit --as): one line with the size needed
+// and the size available, an empty grid, no crash.
+TEST(RasterReaderDeathTest, RasterBeyondTheMemoryAvailableIsLeftEmpty) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: no address-space cap";
+#else
+    TempDir dir;
+    writeNumbered(dir.file("sparse.tif"), 1, 1, 1, GDT_Byte, {});  // registers drivers
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    const char* options[] = {"TILED=YES", "SPARSE_OK=TRUE", nullptr};
+    GDALDataset* ds = driver->Create(dir.file("sparse.tif").c_str(), 20000, 20000, 1, GDT_Float32,
+                                     const_cast<char**>(options));
+    ASSERT_NE(ds, nullptr);
+    GDALClose(ds);
+    ASSERT_LT(std::filesystem::file_size(dir.file("sparse.tif")), 1u << 20);
+    EXPECT_EXIT(readUnderCap(dir.file("sparse.tif")), testing::ExitedWithCode(0), "");
+#endif
+}
+
+// A named pipe is refused before GDAL opens it (the open would wait for a
+// writer): the batch shots of a folder holding one go on.
+TEST(RasterReader, PipeIsRefusedUnopened) {
+    TempDir dir;
+    makeFifo(dir.file("p.tif"));
+    RasterRead r;
+    EXPECT_TRUE(returnsWithin(30, dir.file("p.tif"), [&] { r = readRaster(dir.file("p.tif")); }));
+    EXPECT_EQ(r.output, dir.file("p.tif") + "\nfile " + dir.file("p.tif") + " is no regular file: not opened\n");
+    EXPECT_EQ(r.values, nullptr);
+    EXPECT_EQ(r.width, 0);
 }
 
 TEST(AllocFloatArray, ZeroFilledOrMessage) {

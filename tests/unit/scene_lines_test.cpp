@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <optional>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "scene/scene_lines.h"
@@ -65,10 +69,56 @@ TEST(FileNameOf, BackslashSearchComesFirst) {
     for (const auto& [path, name] : cases) EXPECT_EQ(fileNameOf(path), name) << path;
 }
 
-TEST(FileExists, TestsReadabilityNotExistence) {
+// The scene is read through one open: a pipe (vemo-viewer <(make-scene))
+// gives its text once, and a second open would wait for a writer that is gone.
+TEST(ReadSceneText, PipeIsReadThroughOneOpen) {
     TempDir dir;
+    const std::string fifo = dir.file("scene.fifo");
+    makeFifo(fifo);
+    std::thread writer([&] {
+        FILE* out = std::fopen(fifo.c_str(), "w");
+        if (!out) return;
+        std::fputs("tilesize 7\n# made on the fly\npos 1 2 3\n", out);
+        std::fclose(out);
+    });
+    std::optional<std::string> text;
+    const bool inTime = returnsWithin(10, fifo, [&] { text = readSceneText(fifo); });
+    writer.join();
+    EXPECT_TRUE(inTime);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(sceneLinesOf(*text), (Lines{"tilesize 7", "pos 1 2 3"}));
+}
+
+TEST(ReadSceneText, MissingFileOrFolderGivesNothing) {
+    TempDir dir;
+    EXPECT_FALSE(readSceneText(dir.file("missing.txt")).has_value());
+    EXPECT_FALSE(readSceneText(dir.path).has_value());
     writeTextFile(dir.file("empty.txt"), "");
-    EXPECT_TRUE(fileExists(dir.file("empty.txt")));
-    EXPECT_FALSE(fileExists(dir.file("missing.txt")));
-    EXPECT_FALSE(fileExists(dir.path));  // a folder is not a readable file
+    EXPECT_EQ(readSceneText(dir.file("empty.txt")), std::optional<std::string>(""));
+}
+
+// A line beyond 1 MB ends the text before it: a file without line ends (a
+// device such as /dev/zero, a corrupt file) cannot take memory without bound.
+TEST(ReadSceneText, LineLongerThanOneMegabyteEndsTheText) {
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    writeTextFile(path, "tilesize 7\n" + std::string((1 << 20) + 1, 'x') + "\npos 1 2 3\n");
+    testing::internal::CaptureStdout();
+    std::optional<std::string> text = readSceneText(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "scene file " + path + " line 2: longer than 1 MB, the rest of the file is not read\n");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "tilesize 7\n");
+
+    writeTextFile(path, "tilesize 7\n" + std::string(1 << 20, 'x') + "\n");  // at the limit
+    testing::internal::CaptureStdout();
+    text = readSceneText(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(text->size(), 12u + (1 << 20));
+
+    testing::internal::CaptureStdout();
+    text = readSceneText("/dev/zero");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "scene file /dev/zero line 1: longer than 1 MB, the rest of the file is not read\n");
+    EXPECT_EQ(text, std::optional<std::string>(""));
 }

@@ -1,0 +1,49 @@
+#include "model/memory_limits.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+// MemAvailable of /proc/meminfo: free memory plus what the kernel can reclaim
+// without swapping; a larger allocation would swap or meet the OOM killer.
+static int64_t machineAvailable() {
+    FILE* meminfo = std::fopen("/proc/meminfo", "r");
+    if (!meminfo) return -1;
+    int64_t bytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, meminfo)) {
+        long long kilobytes = 0;
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1) {
+            bytes = static_cast<int64_t>(kilobytes) * 1024;
+            break;
+        }
+    }
+    std::fclose(meminfo);
+    return bytes;
+}
+
+// Room under RLIMIT_AS (prlimit --as, ulimit -v): the limit less the address
+// space in use now.
+static int64_t addressSpaceLeft() {
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const int64_t used = static_cast<int64_t>(pages) * sysconf(_SC_PAGESIZE);
+    const int64_t cap = static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
+    return std::max<int64_t>(cap - used, 0);
+}
+
+int64_t availableMemoryBytes() {
+    const int64_t machine = machineAvailable();
+    const int64_t address = addressSpaceLeft();
+    if (machine < 0) return address;
+    if (address < 0) return machine;
+    return std::min(machine, address);
+}
