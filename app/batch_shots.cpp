@@ -48,6 +48,7 @@ GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
     GridLayer grid;
     grid.path = source.folder + "/" + listedName;
     grid.color = source.color;
+    grid.add = source.add;
     grid.showPoints = replaced.showPoints;
     grid.showRowLines = replaced.showRowLines;
     grid.showColumnLines = replaced.showColumnLines;

@@ -120,7 +120,6 @@ void reshape(int width, int height) {
     ctx.view.windowWidth = width;
     ctx.view.windowHeight = height;
     glViewport(0, 0, width, height);
-    setProjection(width, height);
     displayInWindow(ctx);
 }
 

@@ -63,6 +63,7 @@ PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
     GridLayer& grid = file.grid;
     grid.path = job.source.folder + "/" + name;
     grid.color = job.source.color;
+    grid.add = job.source.add;
     grid.displayMode = job.switches.displayMode;
     grid.showPoints = job.switches.showPoints;
     grid.showRowLines = job.switches.showRowLines;

@@ -47,6 +47,9 @@ struct ViewState {
     bool capturing = false;  // an image is being drawn: no axes, no overlay
     int dragging = 0;        // 1 while a mouse drag draws its points-only preview
     unsigned int lightingProgram = 0;
+    // The part of a tiled image being drawn (a from the left, b from the
+    // bottom, of tileFactor x tileFactor); tileFactor 1: the whole view.
+    int tileA = 0, tileB = 0, tileFactor = 1;
 };
 
 struct InputState {
@@ -59,6 +62,8 @@ struct ViewerContext {
     SceneLayers layers;
     // Absolute; vertices and the camera's x, y are relative to it.
     double sceneOriginX = DBL_MAX, sceneOriginY = DBL_MAX;
+    // Highest vertex z ever uploaded: nothing drawn lies above it.
+    double sceneTopZ = -DBL_MAX;
     Camera camera;
     GeometryWindow window;
     ViewState view;

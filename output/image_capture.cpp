@@ -68,7 +68,9 @@ bool captureTiles(ViewerContext& ctx, int factor, bool narrowed, CapturedImage& 
             glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
             if (narrowed) {
                 glViewport(0, 0, w, h);
-                setTileProjection(w, h, a, b, factor);
+                ctx.view.tileA = a;
+                ctx.view.tileB = b;
+                ctx.view.tileFactor = factor;
             } else {
                 glViewport(-a * w, -b * h, factor * w, factor * h);
             }
@@ -78,7 +80,8 @@ bool captureTiles(ViewerContext& ctx, int factor, bool narrowed, CapturedImage& 
         }
     }
     destroyOffscreenFramebuffer(target);
-    if (narrowed) setProjection(w, h);
+    ctx.view.tileA = ctx.view.tileB = 0;
+    ctx.view.tileFactor = 1;
     if (!read) error = "a tile could not be read back";
     return read;
 }

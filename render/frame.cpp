@@ -1,5 +1,6 @@
 #include "render/frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include <GL/glew.h>
 
 #include "model/context.h"
+
+constexpr double kPi = 3.14159265358979;
 
 void computeLookVector(double headingDegrees, double pitchDegrees, float out[3]) {
     double hr = headingDegrees * 3.14159265359 / 180;
@@ -98,11 +101,18 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint lightingProgram
         glDisableClientState(GL_NORMAL_ARRAY);
     }
     if (dragging == 0) {
+        // A stacked layer lies a few centimetres above the grid it is stacked
+        // on: its faces win depth ties over that grid's.
+        if (grid.add) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -2);
+        }
         if (grid.showTriangles)
             drawLitElements(lightingProgram, GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
                             grid.triangleIndexCount);
         if (grid.showQuads)
             drawLitElements(lightingProgram, GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
+        if (grid.add) glDisable(GL_POLYGON_OFFSET_FILL);
         if (grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
         if (grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);
     }
@@ -168,6 +178,7 @@ std::string activeLayerName(const ViewerContext& ctx) {
 void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     const Camera& camera = ctx.camera;
     const ViewState& view = ctx.view;
+    applyProjection(ctx);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -204,20 +215,45 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void setProjection(int width, int height) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, static_cast<float>(width) / static_cast<float>(height), 0.1, 10000);
+static bool hasStackedGrid(const ViewerContext& ctx) {
+    for (const GridLayer& grid : ctx.layers.grids)
+        if (grid.add) return true;
+    return false;
 }
 
-void setTileProjection(int width, int height, int a, int b, int factor) {
-    // The frustum gluPerspective builds, cut into factor x factor equal parts.
-    const double aspect = static_cast<float>(width) / static_cast<float>(height);
-    const double nearPlane = 0.1, top = nearPlane * std::tan(30.0 * 3.14159265358979 / 180);
-    const double right = top * aspect;
-    const double stepX = 2 * right / factor, stepY = 2 * top / factor;
+double nearPlane(const ViewerContext& ctx) {
+    constexpr double kDefault = 0.1, kLargest = 1000;
+    // Only scenes with stacked layers need the precision; the others keep
+    // their pictures exactly.
+    if (!hasStackedGrid(ctx)) return kDefault;
+    double top = ctx.sceneTopZ;
+    if (!ctx.view.capturing) top = std::max(top, 100.0);  // the axes
+    const double clearance = ctx.camera.z - top;
+    if (!(clearance > 0)) return kDefault;
+    // Every drawn point lies below the top, so at least `clearance` from the
+    // eye; seen at the view's widest angle its depth is at least that times
+    // the angle's cosine.
+    const double tanV = std::tan(30.0 * kPi / 180);
+    const double tanH = tanV * ctx.view.windowWidth / ctx.view.windowHeight;
+    const double cosCorner = 1 / std::sqrt(1 + tanH * tanH + tanV * tanV);
+    return std::clamp(0.9 * cosCorner * clearance, kDefault, kLargest);
+}
+
+void applyProjection(const ViewerContext& ctx) {
+    const ViewState& view = ctx.view;
+    const double nearZ = nearPlane(ctx), farZ = 10000;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-right + a * stepX, -right + (a + 1) * stepX, -top + b * stepY,
-              -top + (b + 1) * stepY, nearPlane, 10000);
+    if (view.tileFactor <= 1) {
+        gluPerspective(60, static_cast<float>(view.windowWidth) / static_cast<float>(view.windowHeight),
+                       nearZ, farZ);
+    } else {
+        // The frustum gluPerspective builds, cut into tileFactor^2 equal parts.
+        const double aspect = static_cast<float>(view.windowWidth) / static_cast<float>(view.windowHeight);
+        const double top = nearZ * std::tan(30.0 * kPi / 180), right = top * aspect;
+        const double stepX = 2 * right / view.tileFactor, stepY = 2 * top / view.tileFactor;
+        glFrustum(-right + view.tileA * stepX, -right + (view.tileA + 1) * stepX,
+                  -top + view.tileB * stepY, -top + (view.tileB + 1) * stepY, nearZ, farZ);
+    }
+    glMatrixMode(GL_MODELVIEW);
 }

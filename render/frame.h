@@ -14,17 +14,18 @@ void computeLookVector(double headingDegrees, double pitchDegrees, float out[3])
 // active layer's name in the corner. May be null: no text.
 using OverlayTextFn = void (*)(const std::string& text);
 
-// Clears and draws the frame with the projection and viewport the caller set.
+// Sets the projection (applyProjection), clears and draws the frame into the
+// viewport the caller set.
 // Axes and the overlay are left out while the context is capturing an image.
 void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText);
 
-// The viewer's perspective: 60 degrees, near 0.1, far 10000.
-void setProjection(int width, int height);
-
-// The part (a from the left, b from the bottom) of a factor x factor split of
-// that perspective, drawn into a width x height viewport: a tile of an image
-// too large for one viewport.
-void setTileProjection(int width, int height, int a, int b, int factor);
+// The viewer's perspective: 60 degrees, far plane 10000, aspect of the window,
+// and the context's tile of it when an image is drawn in tiles. The near
+// plane is 0.1, except in scenes with stacked grids, where it moves out to
+// just short of the highest geometry below the camera, so that a layer a few
+// centimetres above the terrain keeps its depth from any distance.
+void applyProjection(const ViewerContext& ctx);
+double nearPlane(const ViewerContext& ctx);
 
 // Name of the active layer, empty when there is none.
 std::string activeLayerName(const ViewerContext& ctx);

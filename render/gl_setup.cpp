@@ -45,7 +45,6 @@ void initGLState(int windowWidth, int windowHeight) {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    setProjection(windowWidth, windowHeight);
 }
 
 static void handSource(GLuint shader, const char* source) {

@@ -11,6 +11,13 @@
 #include "geometry/vector_geometry.h"
 #include "render/gl_buffers.h"
 
+// Nothing drawn lies above the highest vertex uploaded (the near plane of
+// stacked scenes relies on it).
+static void raiseSceneTop(ViewerContext& ctx, const std::vector<float>& positions) {
+    for (size_t k = 2; k < positions.size(); k += 3)
+        if (positions[k] > ctx.sceneTopZ) ctx.sceneTopZ = positions[k];
+}
+
 float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
                         bool buildLines, bool buildTriangles, bool buildQuads) {
     GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
@@ -23,6 +30,7 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g, 
                          bool buildTriangles, bool buildQuads) {
     if (g.empty || g.failed) return -1.0f;
 
+    raiseSceneTop(ctx, g.positions);
     layer.vertexCount = g.vertexCount;
     layer.triangleIndexCount = static_cast<int32_t>(g.triangleIndices.size());
     layer.quadIndexCount = static_cast<int32_t>(g.quadIndices.size());
@@ -49,9 +57,10 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g, 
     return g.maxZ;
 }
 
-void buildMeshGeometry(const ViewerContext& ctx, MeshLayer& mesh) {
+void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
     MeshGeometry g = computeMeshGeometry(mesh, ctx.sceneOriginX, ctx.sceneOriginY);
     if (g.failed) return;
+    raiseSceneTop(ctx, g.positions);
     const size_t vertexBytes = g.positions.size() * sizeof(float);
     uploadBuffer(mesh.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
     uploadBuffer(mesh.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
@@ -61,12 +70,13 @@ void buildMeshGeometry(const ViewerContext& ctx, MeshLayer& mesh) {
     mesh.builtTriangleCount = g.triangleCount;
 }
 
-float buildVectorFieldGeometry(const ViewerContext& ctx, VectorFieldLayer& field,
+float buildVectorFieldGeometry(ViewerContext& ctx, VectorFieldLayer& field,
                                const WindowSquare& square) {
     VectorFieldGeometry g = computeVectorFieldGeometry(field, square.x0, square.y0, square.side,
                                                        square.side, ctx.sceneOriginX,
                                                        ctx.sceneOriginY);
     if (g.empty || g.failed) return -1.0f;
+    raiseSceneTop(ctx, g.positions);
     field.vertexCount = g.vertexCount;
     const size_t bytes = g.positions.size() * sizeof(float);
     uploadBuffer(field.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), bytes);
@@ -74,9 +84,10 @@ float buildVectorFieldGeometry(const ViewerContext& ctx, VectorFieldLayer& field
     return 0.0f;
 }
 
-void buildVectorGeometry(const ViewerContext& ctx, VectorLayer& layer) {
+void buildVectorGeometry(ViewerContext& ctx, VectorLayer& layer) {
     VectorGeometry g = computeVectorGeometry(layer, ctx.sceneOriginX, ctx.sceneOriginY);
     if (g.failed) return;
+    raiseSceneTop(ctx, g.positions);
     try {
         layer.lineLengths.insert(layer.lineLengths.end(), g.lineLengths.begin(),
                                  g.lineLengths.end());

@@ -1,6 +1,7 @@
 // Layer geometry into GL buffers: each builder runs the pure computing step of
 // geometry/ with the scene origin of the context and uploads the result into
-// the layer's buffers. Needs a current GL context.
+// the layer's buffers, raising the context's sceneTopZ to the highest vertex.
+// Needs a current GL context.
 #pragma once
 
 #include "model/context.h"
@@ -19,11 +20,11 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g, 
                          bool buildTriangles, bool buildQuads);
 
 // Meshes and vector layers are built whole, once.
-void buildMeshGeometry(const ViewerContext& ctx, MeshLayer& mesh);
-void buildVectorGeometry(const ViewerContext& ctx, VectorLayer& layer);
+void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh);
+void buildVectorGeometry(ViewerContext& ctx, VectorLayer& layer);
 
 // Returns -1 when the window holds no cell (nothing changes), else 0.
-float buildVectorFieldGeometry(const ViewerContext& ctx, VectorFieldLayer& field,
+float buildVectorFieldGeometry(ViewerContext& ctx, VectorFieldLayer& field,
                                const WindowSquare& square);
 
 // Frees a grid's values and every GL buffer it holds.
