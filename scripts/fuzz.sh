@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a given time.
 #
-#   bash scripts/fuzz.sh [seconds per target] [target...]   (default 600 s; scene mesh grid)
+#   bash scripts/fuzz.sh [seconds per target] [target...]   (default 600 s; scene mesh grid style)
 #
 # New inputs go to build-fuzz/corpus/<target> (seeded from
 # tests/fuzz/corpus/<target>, which stays as it is); crashes, leaks, timeouts
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(scene mesh grid)
+((${#targets[@]})) || targets=(scene mesh grid style)
 build=${VEMO_FUZZ_BUILD:-$root/build-fuzz}
 
 command -v clang++ >/dev/null || { echo "clang++ is missing (apt-get install clang libclang-rt-14-dev)"; exit 2; }
