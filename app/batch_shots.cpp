@@ -1,5 +1,6 @@
 #include "app/batch_shots.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,23 @@ std::vector<TifName> keptTifNames(const std::vector<std::string>& names) {
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, "tif") == 0)
             kept.push_back({name, lower});
+    }
+    return kept;
+}
+
+std::vector<TifName> withoutNameClashes(const std::vector<TifName>& names, const std::string& folder,
+                                        FILE* messages) {
+    std::vector<TifName> kept;
+    for (const TifName& name : names) {
+        auto earlier = std::find_if(kept.begin(), kept.end(),
+                                    [&](const TifName& k) { return k.kept == name.kept; });
+        if (earlier == kept.end()) {
+            kept.push_back(name);
+            continue;
+        }
+        std::fprintf(messages, "%s/%s would write the same image as %s: skipped\n", folder.c_str(),
+                     name.listed.c_str(), earlier->listed.c_str());
+        std::fflush(messages);
     }
     return kept;
 }
@@ -90,7 +108,8 @@ void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::str
         std::fflush(stdout);
         return;
     }
-    for (const TifName& file : keptTifNames(listFiles(source.folder))) {
+    for (const TifName& file :
+         withoutNameClashes(keptTifNames(listFiles(source.folder)), source.folder, stdout)) {
         std::printf("%s\n", file.kept.c_str());
         std::fflush(stdout);
         loadBatchGrid(ctx, source, file.listed);

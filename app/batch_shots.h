@@ -1,6 +1,7 @@
 // Batch shots: every GeoTIFF of a folder rendered in place of the last grid.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct TifName {
 
 // The names whose lower-case form ends in "tif", in order.
 std::vector<TifName> keptTifNames(const std::vector<std::string>& names);
+
+// The names minus those whose image name another, earlier name already takes
+// (Depth.tif and depth.TIF both make shot_depth.tif.png): each left-out name
+// gets one line "<folder>/<name> would write the same image as <earlier>:
+// skipped" on the stream, so no image of a batch replaces another.
+std::vector<TifName> withoutNameClashes(const std::vector<TifName>& names, const std::string& folder,
+                                        FILE* messages);
 
 // Frees the last grid's values and GL buffers and puts a fresh grid for the
 // folder's file in its place, keeping its display switches. Needs a grid.

@@ -10,6 +10,7 @@
 #include "app/recentre.h"
 #include "output/screenshot.h"
 #include "render/frame.h"
+#include "render/layer_upload.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
 
@@ -50,7 +51,11 @@ void keyboard(unsigned char key, int, int) {
         ctx.view.activeLayerIndex = next.index;
         break;
     }
-    case 'o': cycleActiveLayerMode(ctx); break;
+    case 'o':
+        cycleActiveLayerMode(ctx);
+        if (ctx.view.activeLayerKind == kindGrid)
+            buildMissingIndexSets(ctx, layers.grids[ctx.view.activeLayerIndex]);
+        break;
     case 'k':
         ctx.view.blackBackground = !ctx.view.blackBackground;
         if (ctx.view.blackBackground) glClearColor(0, 0, 0, 1);

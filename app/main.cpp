@@ -1,8 +1,12 @@
+#include <csignal>
 #include <cstdio>
 
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
+    // A file size limit makes writes fail (EFBIG), which the image writers
+    // report; by default the signal would end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Progress marks and messages must reach a pipe as they happen.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     return runViewer(argc, argv);

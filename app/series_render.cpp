@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/batch_shots.h"
 #include "app/navigation.h"
 #include "app/progress.h"
 #include "app/scene_preparation.h"
@@ -143,6 +144,11 @@ void setGridMode(GridLayer& grid, int mode) {
     cycleGridMode(grid);
 }
 
+std::string lowerCase(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 std::string frameLabel(FrameLabel label, const std::string& name, long long number) {
     if (label == FrameLabel::Name) return name;
     if (label == FrameLabel::Number) return std::to_string(number);
@@ -191,6 +197,12 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
         fail("no raster (*.tif) in " + source.folder);
         return 1;
     }
+    // Names whose images would replace one another: the later are left out.
+    const std::vector<TifName> listed = keptTifNames(names);
+    const std::vector<TifName> distinct = withoutNameClashes(listed, source.folder, stderr);
+    int failures = static_cast<int>(listed.size() - distinct.size());
+    names.clear();
+    for (const TifName& name : distinct) names.push_back(name.listed);
     const SeriesRange part = partOfSeries(static_cast<long long>(names.size()), options.partIndex,
                                           options.partCount);
 
@@ -237,7 +249,6 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     }
 
     Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
-    int failures = 0;
     std::future<PreparedFile> next;
     if (part.begin < part.end)
         next = std::async(std::launch::async, prepareFile, std::cref(job), names[part.begin]);
@@ -254,8 +265,8 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
         GridLayer& slot = layers.grids.back();
         releaseGrid(slot);
         slot = std::move(file.grid);
-        uploadGridGeometry(ctx, slot, file.geometry, slot.showRowLines || slot.showColumnLines,
-                           slot.showTriangles, slot.showQuads);
+        uploadGridGeometry(ctx, slot, file.geometry, job.square,
+                           slot.showRowLines || slot.showColumnLines, slot.showTriangles, slot.showQuads);
 
         auto image = std::make_shared<CapturedImage>();
         if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
@@ -264,9 +275,7 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
             continue;
         }
         if (font) drawLabel(*image, *font, frameLabel(options.label, file.name, i + 1), options.factor);
-        std::string lower = file.name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        submitImage(sink, image, outDir + "/shot_" + lower + ".png");
+        submitImage(sink, image, outDir + "/shot_" + lowerCase(file.name) + ".png");
     }
     sink.settle();
     finishProgress(progress);

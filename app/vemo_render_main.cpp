@@ -1,4 +1,5 @@
 // vemo-render: options into a value, the work in renderWithOptions.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -6,6 +7,9 @@
 #include "app/series_render.h"
 
 int main(int argc, char** argv) {
+    // A file size limit makes writes fail (EFBIG), which the image writers
+    // report; by default the signal would end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Reader lines reach a pipe as they happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     RenderOptions options;

@@ -66,6 +66,10 @@ struct GridLayer {
     bool showQuads = false;
     std::vector<int32_t> rowLineLengths;
     std::vector<int32_t> columnLineLengths;
+    // What the last build made: its window (lower-left corner and side, abs)
+    // and which index sets it holds.
+    double builtX0 = 0, builtY0 = 0, builtSide = 0;
+    bool hasLineIndices = false, hasTriangleIndices = false, hasQuadIndices = false;
 };
 
 struct MeshLayer {

@@ -23,12 +23,19 @@ float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare
     GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
                                          buildLines, buildTriangles, buildQuads, ctx.sceneOriginX,
                                          ctx.sceneOriginY);
-    return uploadGridGeometry(ctx, layer, g, buildLines, buildTriangles, buildQuads);
+    return uploadGridGeometry(ctx, layer, g, square, buildLines, buildTriangles, buildQuads);
 }
 
-float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g, bool buildLines,
-                         bool buildTriangles, bool buildQuads) {
+float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
+                         const WindowSquare& square, bool buildLines, bool buildTriangles,
+                         bool buildQuads) {
     if (g.empty || g.failed) return -1.0f;
+    layer.builtX0 = square.x0;
+    layer.builtY0 = square.y0;
+    layer.builtSide = square.side;
+    layer.hasLineIndices = buildLines;
+    layer.hasTriangleIndices = buildTriangles;
+    layer.hasQuadIndices = buildQuads;
 
     raiseSceneTop(ctx, g.positions);
     layer.vertexCount = g.vertexCount;
@@ -103,6 +110,18 @@ void buildVectorGeometry(ViewerContext& ctx, VectorLayer& layer) {
     uploadBuffer(layer.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
                  g.indices.size() * sizeof(uint32_t));
     uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);
+}
+
+float buildMissingIndexSets(ViewerContext& ctx, GridLayer& grid) {
+    const bool lines = grid.showRowLines || grid.showColumnLines;
+    if ((!lines || grid.hasLineIndices) && (!grid.showTriangles || grid.hasTriangleIndices) &&
+        (!grid.showQuads || grid.hasQuadIndices))
+        return 0.0f;
+    WindowSquare square;
+    square.x0 = grid.builtX0;
+    square.y0 = grid.builtY0;
+    square.side = grid.builtSide;
+    return buildGridGeometry(ctx, grid, square, true, true, true);
 }
 
 void releaseGrid(GridLayer& grid) {

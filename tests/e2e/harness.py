@@ -46,7 +46,7 @@ class Xvfb:
 class Viewer:
     """One run of vemo-viewer with its console output collected as it arrives."""
 
-    def __init__(self, args, display=None, cwd=None):
+    def __init__(self, args, display=None, cwd=None, wrapper=()):
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         if display:
@@ -55,7 +55,8 @@ class Viewer:
         self.env = env
         self.output = ""
         self._lock = threading.Lock()
-        self.process = subprocess.Popen([VIEWER] + list(args), cwd=cwd, env=env,
+        # wrapper: a command the viewer runs under (e.g. prlimit with its options).
+        self.process = subprocess.Popen(list(wrapper) + [VIEWER] + list(args), cwd=cwd, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -165,8 +166,9 @@ class ViewerTest(unittest.TestCase):
             f.write(text)
         return path
 
-    def start(self, *args, with_display=True):
-        viewer = Viewer(args, display=self.x.display if with_display else None, cwd=self.dir)
+    def start(self, *args, with_display=True, wrapper=()):
+        viewer = Viewer(args, display=self.x.display if with_display else None, cwd=self.dir,
+                        wrapper=wrapper)
         self.viewers.append(viewer)
         return viewer
 

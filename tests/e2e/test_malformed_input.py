@@ -241,6 +241,55 @@ class MalformedInputTest(ViewerTest):
         self.assertEqual(os.listdir(self.path("out")), [])
         self.assertEqual(viewer.quit(), 0)
 
+    def test_batch_names_that_clash_write_one_image_and_say_so(self):
+        level(self.path("g.tif"))
+        level(self.path("series/Depth.tif"), 0.5)
+        level(self.path("series/depth.TIF"), 0.7)
+        os.mkdir(self.path("out"))
+        viewer = self.start_scene("grid g.tif 255 0 0\ngrid g.tif 0 0 255\ntif_dir series 0 0 255\n"
+                                  "out_dir out\n")
+        self.camera(viewer)
+        start = len(viewer.text())
+        viewer.key("n")
+        self.camera(viewer)
+        log = viewer.text()[start:]
+        self.assertEqual(os.listdir(self.path("out")), ["shot_depth.tif.png"])
+        self.assertEqual(len(re.findall(r"would write the same image as .*: skipped\n", log)), 1, log)
+        self.assertEqual(viewer.quit(), 0)
+
+    def test_mode_after_batch_shots_builds_the_index_set_it_needs(self):
+        level(self.path("g.tif"), 0.0, size=40)
+        level(self.path("series/a.tif"), 2.0, size=40)
+        os.mkdir(self.path("out"))
+        viewer = self.start_scene("grid g.tif 255 0 0\ngrid g.tif 0 0 255\ntif_dir series 0 0 255\n"
+                                  "out_dir out\npos %d %d 40\nangles 0 -89\n" % (X0 + 20, Y0 + 20))
+        viewer.key("i", "n")  # the batch grid is built for points only
+        self.camera(viewer)
+        viewer.key("o", "o", "o", "o", "m")  # now lit triangles: they must be built
+        self.camera(viewer)
+        image = read_png(self.path("out/screenshot_0.png"))
+        blue = (image[:, :, 2] > 100) & (image[:, :, 0] < 60)
+        self.assertGreater(blue.mean(), 0.3)  # a surface, not a few points
+        self.assertEqual(viewer.quit(), 0)
+
+    def test_a_full_disk_leaves_no_partial_screenshot(self):
+        rows = [[(i * 7 + j * 13) % 50 for i in range(200)] for j in range(200)]
+        write_raster(self.path("g.tif"), rows, x0=X0, ytop=Y0 + 200)
+        os.mkdir(self.path("out"))
+        scene = self.write("scene.txt", "grid g.tif 255 128 0\nout_dir out\npos %d %d 150\nangles 0 -60\n"
+                           % (X0 + 100, Y0 + 20))
+        # A file size limit stands for the full disk: writes fail with EFBIG.
+        viewer = self.start(scene, wrapper=("/usr/bin/prlimit", "--fsize=300000"))
+        viewer.wait_window()
+        viewer.key("o", "o", "o", "o")
+        self.camera(viewer)
+        start = len(viewer.text())
+        viewer.key("m")
+        self.camera(viewer)
+        self.assertIn("could not write image out/screenshot_0.png: ", viewer.text()[start:])
+        self.assertEqual(os.listdir(self.path("out")), [])  # neither the image nor a temporary
+        self.assertEqual(viewer.quit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "model/context.h"
 #include "render/frame.h"
@@ -179,4 +180,8 @@ TEST(ScreenshotPath, FirstFreeNumberAndCounterOnePast) {
     EXPECT_EQ(counter, 4);
     EXPECT_EQ(nextScreenshotPath(dir.path, counter), dir.file("screenshot_4.png"));
     EXPECT_EQ(counter, 5);
+    // A file nobody may read still takes its name.
+    writeTextFile(dir.file("screenshot_5.png"), "x");
+    chmod(dir.file("screenshot_5.png").c_str(), 0);
+    EXPECT_EQ(nextScreenshotPath(dir.path, counter), dir.file("screenshot_6.png"));
 }
