@@ -54,7 +54,6 @@ struct SeriesJob {
     TifDirSource source;
     const GridLayer* base = nullptr;  // the grid an "add" series stacks on
     WindowSquare square;
-    double originX = 0, originY = 0;
     GridLayer switches;  // display switches of the series grid
 };
 
@@ -78,7 +77,7 @@ PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
     if (job.source.add && job.base) accumulateGrid(grid, *job.base, job.source.threshold);
     file.geometry = computeGridGeometry(grid, job.square.x0, job.square.y0, job.square.side,
                                         job.square.side, grid.showRowLines || grid.showColumnLines,
-                                        grid.showTriangles, grid.showQuads, job.originX, job.originY);
+                                        grid.showTriangles, grid.showQuads, grid.xll, grid.yll);
     return file;
 }
 
@@ -225,8 +224,6 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     job.source = source;
     job.base = ctx.window.baseGridIndex >= 0 ? &layers.grids[ctx.window.baseGridIndex] : nullptr;
     job.square = lastBuiltWindow(ctx);
-    job.originX = ctx.sceneOriginX;
-    job.originY = ctx.sceneOriginY;
     job.switches = layers.grids.back();
 
     std::optional<Font> font;

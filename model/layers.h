@@ -142,6 +142,17 @@ struct TifDirSource {
     Color color = {0, 0, 0};
 };
 
+// The point each layer's vertices are stored relative to: its own lower-left
+// corner, so that their single-precision coordinates stay as fine as the
+// layer itself, wherever the other layers lie.
+struct LayerOrigin {
+    double x = 0, y = 0;
+};
+inline LayerOrigin layerOrigin(const GridLayer& grid) { return {grid.xll, grid.yll}; }
+inline LayerOrigin layerOrigin(const MeshLayer& mesh) { return {mesh.minX, mesh.minY}; }
+inline LayerOrigin layerOrigin(const VectorLayer& layer) { return {layer.minX, layer.minY}; }
+inline LayerOrigin layerOrigin(const VectorFieldLayer& field) { return {field.xll, field.yll}; }
+
 // Removes the last record of a layer list; an empty list stays empty.
 template <class T>
 void removeLast(std::vector<T>& list) {

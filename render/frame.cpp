@@ -198,17 +198,36 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
                                       static_cast<float>(camera.z), 0};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
 
-    gluLookAt(camera.x, camera.y, camera.z, camera.x + lookVector[0], camera.y + lookVector[1],
-              camera.z + lookVector[2], 0, 0, 1);
+    // The eye stands at x = y = 0; every layer is moved there by its own
+    // origin's offset from the camera, taken in double precision, so the
+    // picture is as fine as the distance to the camera allows, not the
+    // scene's extent.
+    gluLookAt(0, 0, camera.z, lookVector[0], lookVector[1], camera.z + lookVector[2], 0, 0, 1);
     glMatrixMode(GL_MODELVIEW);
 
-    if (!view.capturing) drawDecorations(ctx, overlayText);
+    if (!view.capturing) {
+        glPushMatrix();
+        glTranslated(-camera.x, -camera.y, 0);  // the axes stand at the scene origin
+        drawDecorations(ctx, overlayText);
+        glPopMatrix();
+    }
 
     const GLuint program = view.lightingProgram;
-    for (const GridLayer& grid : ctx.layers.grids) drawGrid(grid, view.dragging, program);
-    for (const VectorLayer& layer : ctx.layers.vectors) drawVectorLayer(layer, view.dragging);
-    for (const MeshLayer& mesh : ctx.layers.meshes) drawMesh(mesh, view.dragging, program);
-    for (const VectorFieldLayer& field : ctx.layers.vectorFields) drawVectorField(field);
+    auto placed = [&](const auto& layer, auto draw) {
+        const LayerOrigin origin = layerOrigin(layer);
+        glPushMatrix();
+        glTranslated((origin.x - ctx.sceneOriginX) - camera.x, (origin.y - ctx.sceneOriginY) - camera.y, 0);
+        draw(layer);
+        glPopMatrix();
+    };
+    for (const GridLayer& grid : ctx.layers.grids)
+        placed(grid, [&](const GridLayer& g) { drawGrid(g, view.dragging, program); });
+    for (const VectorLayer& layer : ctx.layers.vectors)
+        placed(layer, [&](const VectorLayer& l) { drawVectorLayer(l, view.dragging); });
+    for (const MeshLayer& mesh : ctx.layers.meshes)
+        placed(mesh, [&](const MeshLayer& m) { drawMesh(m, view.dragging, program); });
+    for (const VectorFieldLayer& field : ctx.layers.vectorFields)
+        placed(field, [&](const VectorFieldLayer& f) { drawVectorField(f); });
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

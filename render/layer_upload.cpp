@@ -21,8 +21,7 @@ static void raiseSceneTop(ViewerContext& ctx, const std::vector<float>& position
 float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
                         bool buildLines, bool buildTriangles, bool buildQuads) {
     GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
-                                         buildLines, buildTriangles, buildQuads, ctx.sceneOriginX,
-                                         ctx.sceneOriginY);
+                                         buildLines, buildTriangles, buildQuads, layer.xll, layer.yll);
     return uploadGridGeometry(ctx, layer, g, square, buildLines, buildTriangles, buildQuads);
 }
 
@@ -65,7 +64,7 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
 }
 
 void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
-    MeshGeometry g = computeMeshGeometry(mesh, ctx.sceneOriginX, ctx.sceneOriginY);
+    MeshGeometry g = computeMeshGeometry(mesh, mesh.minX, mesh.minY);
     if (g.failed) return;
     raiseSceneTop(ctx, g.positions);
     const size_t vertexBytes = g.positions.size() * sizeof(float);
@@ -80,8 +79,7 @@ void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
 float buildVectorFieldGeometry(ViewerContext& ctx, VectorFieldLayer& field,
                                const WindowSquare& square) {
     VectorFieldGeometry g = computeVectorFieldGeometry(field, square.x0, square.y0, square.side,
-                                                       square.side, ctx.sceneOriginX,
-                                                       ctx.sceneOriginY);
+                                                       square.side, field.xll, field.yll);
     if (g.empty || g.failed) return -1.0f;
     raiseSceneTop(ctx, g.positions);
     field.vertexCount = g.vertexCount;
@@ -92,7 +90,7 @@ float buildVectorFieldGeometry(ViewerContext& ctx, VectorFieldLayer& field,
 }
 
 void buildVectorGeometry(ViewerContext& ctx, VectorLayer& layer) {
-    VectorGeometry g = computeVectorGeometry(layer, ctx.sceneOriginX, ctx.sceneOriginY);
+    VectorGeometry g = computeVectorGeometry(layer, layer.minX, layer.minY);
     if (g.failed) return;
     raiseSceneTop(ctx, g.positions);
     try {

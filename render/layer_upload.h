@@ -1,5 +1,5 @@
 // Layer geometry into GL buffers: each builder runs the pure computing step of
-// geometry/ with the scene origin of the context and uploads the result into
+// geometry/ relative to the layer's own origin (layerOrigin) and uploads the result into
 // the layer's buffers, raising the context's sceneTopZ to the highest vertex.
 // Needs a current GL context.
 #pragma once
