@@ -6,13 +6,11 @@
 #include <gdal_priv.h>
 
 #include "readers/cell_lookup.h"
+#include "readers/series_file_open.h"
 
 bool readCellAt(const std::string& path, double x, double y, CellRead& cell, std::string& error) {
     cell = CellRead();
-    GDALAllRegister();
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    GDALDataset* dataset = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    CPLPopErrorHandler();
+    GDALDataset* dataset = openSeriesFile(path);
     if (!dataset) {
         error = "file " + path + " could not be opened by GDAL";
         return false;

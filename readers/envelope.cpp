@@ -7,6 +7,8 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
+#include "readers/series_file_open.h"
+
 namespace {
 
 struct OpenBand {
@@ -18,9 +20,7 @@ struct OpenBand {
 };
 
 bool openBand(const std::string& path, OpenBand& open, std::string& why) {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    open.dataset = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    CPLPopErrorHandler();
+    open.dataset = openSeriesFile(path);
     if (!open.dataset) {
         why = "not a raster GDAL opens";
         return false;
@@ -31,6 +31,28 @@ bool openBand(const std::string& path, OpenBand& open, std::string& why) {
         return false;
     }
     return true;
+}
+
+// One step folded into the results: written without branches, with masks,
+// so that the compiler vectorises it (at -O2 GCC's cheap cost model leaves
+// it alone, hence the attribute): the fold must cost little beside reading.
+// noData is NaN when the band has none; NaN values compare false, never wet.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
+void foldStep(const float* __restrict values, size_t count, float threshold, float noData, int32_t step,
+              float* __restrict maximum, int32_t* __restrict arrival, int32_t* __restrict duration) {
+    const float none = -std::numeric_limits<float>::infinity();
+    for (size_t c = 0; c < count; ++c) {
+        const float v = values[c];
+        const int32_t wet = static_cast<int32_t>(v > threshold) & static_cast<int32_t>(v != noData);
+        const float wetValue = wet ? v : none;
+        const float m = maximum[c];
+        maximum[c] = m > wetValue ? m : wetValue;
+        const int32_t a = arrival[c];
+        arrival[c] = a | (-(wet & static_cast<int32_t>(a == 0)) & step);
+        duration[c] += wet;
+    }
 }
 
 void report(FILE* messages, const std::string& path, const std::string& why) {
@@ -90,10 +112,18 @@ bool computeEnvelope(const std::string& folder, const std::vector<std::string>& 
         const double bandNoData = open.band->GetNoDataValue(&hasNoData);
         const float noData = static_cast<float>(bandNoData);
         const int32_t step = result.steps + 1;
+        // The largest float not above the threshold: for a float v,
+        // v > it exactly when v > threshold, compared in float.
+        float floatThreshold = static_cast<float>(threshold);
+        if (static_cast<double>(floatThreshold) > threshold)
+            floatThreshold = std::nextafter(floatThreshold, -std::numeric_limits<float>::infinity());
 
-        // Row strips of about 1 MiB: read and folded in while still in cache.
-        const int32_t stripRows = std::max<int32_t>(1, std::min<int32_t>(height, (1 << 18) / std::max(1, width)));
+        // Row strips of about 256 KiB, folded in while still in the cache:
+        // measured faster than one read of the whole file, and than folding
+        // on a second thread while the next strip is read (bench/RESULTS.md).
+        const int32_t stripRows = std::max<int32_t>(1, std::min<int32_t>(height, (1 << 16) / std::max(1, width)));
         strip.resize(static_cast<size_t>(stripRows) * width);
+        const float foldNoData = hasNoData ? noData : std::numeric_limits<float>::quiet_NaN();
         bool failed = false;
         for (int32_t top = 0; top < height && !failed; top += stripRows) {
             const int32_t rows = std::min(stripRows, height - top);
@@ -103,20 +133,9 @@ bool computeEnvelope(const std::string& folder, const std::vector<std::string>& 
             CPLPopErrorHandler();
             if (failed) break;
             const size_t offset = static_cast<size_t>(top) * width;
-            const size_t count = static_cast<size_t>(rows) * width;
-            float* maximum = result.maximum.data() + offset;
-            int32_t* arrival = result.arrival.data() + offset;
-            int32_t* duration = result.duration.data() + offset;
-            const float* values = strip.data();
-            for (size_t c = 0; c < count; ++c) {
-                const float v = values[c];
-                // NaN and no-data are never wet; the comparison is false for NaN.
-                const bool wet = v > threshold && !(hasNoData && v == noData);
-                if (!wet) continue;
-                if (v > maximum[c]) maximum[c] = v;
-                if (arrival[c] == 0) arrival[c] = step;
-                ++duration[c];
-            }
+            foldStep(strip.data(), static_cast<size_t>(rows) * width, floatThreshold, foldNoData, step,
+                     result.maximum.data() + offset, result.arrival.data() + offset,
+                     result.duration.data() + offset);
         }
         if (failed) {
             // The strips folded in so far cannot be taken back without a
