@@ -272,7 +272,8 @@ void writeProbeHydrograph(ViewerContext& ctx) {
         say(error);
         return;
     }
-    std::string title = std::string("hydrograph at ") + (stem + 11);
+    char title[128];
+    std::snprintf(title, sizeof title, "hydrograph at x %.2f, y %.2f", tools.probe.x, tools.probe.y);
     if (!writeHydrographPlot(rows, title, path + ".png", error)) {
         say(error);
         return;

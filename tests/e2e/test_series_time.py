@@ -129,6 +129,15 @@ class SeriesTimeTest(ViewerTest):
             band = ds.GetRasterBand(1).ReadAsArray()
             self.assertAlmostEqual(float(band[79 - 30, 30]), expected, places=6)
             self.assertEqual(float(band[0, 79]), ds.GetRasterBand(1).GetNoDataValue())  # never wet
+
+        # Play on the timer, faster, through both files; it pauses at the end.
+        start = len(viewer.text())
+        viewer.key("bracketright", "p")
+        viewer.wait_for(r"paused at the last step\n", start=start, timeout=30)
+        log = viewer.text()[start:]
+        self.assertIn("play rate 4 steps per second\nplaying at 4 steps per second\n", log)
+        self.assertEqual([l for l in log.splitlines() if l.startswith("step ")],
+                         ["step 1 / 2  s_1.tif", "step 2 / 2  s_2.tif"])
         self.assertEqual(viewer.quit(), 0)
 
 
