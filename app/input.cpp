@@ -8,6 +8,7 @@
 #include "app/batch_shots.h"
 #include "app/navigation.h"
 #include "app/recentre.h"
+#include "app/time_tools.h"
 #include "output/screenshot.h"
 #include "render/frame.h"
 #include "render/layer_upload.h"
@@ -20,12 +21,13 @@ static void bitmapText(const std::string& text) {
 
 void displayInWindow(ViewerContext& ctx) {
     drawFrame(ctx, bitmapText);
+    drawTimeOverlay(ctx, bitmapText);
     glutSwapBuffers();
 }
 
 void display() { displayInWindow(windowContext()); }
 
-void keyboard(unsigned char key, int, int) {
+void keyboard(unsigned char key, int mouseX, int mouseY) {
     ViewerContext& ctx = windowContext();
     Camera& camera = ctx.camera;
     SceneLayers& layers = ctx.layers;
@@ -76,6 +78,14 @@ void keyboard(unsigned char key, int, int) {
         if (!layers.tifDirs.empty() && !layers.outDirs.empty())
             renderTifDir(ctx, layers.tifDirs[0], layers.outDirs[0], displayInWindow);
         break;
+    case '.': stepSeries(ctx, +1); break;
+    case ',': stepSeries(ctx, -1); break;
+    case 'p': togglePlay(ctx); break;
+    case ']': changePlayRate(ctx, 2); break;
+    case '[': changePlayRate(ctx, 0.5); break;
+    case 'c': probeAtPixel(ctx, mouseX, mouseY); break;
+    case 'h': writeProbeHydrograph(ctx); break;
+    case 'e': showEnvelope(ctx); break;
     default:
         break;
     }

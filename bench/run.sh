@@ -14,7 +14,7 @@ began=$SECONDS
 
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMO_TESTS=OFF -DVEMO_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target vemo-viewer grid_geometry_bench raster_load_bench batch_bench series_range_bench png_encode_bench >/dev/null
+cmake --build "$build" -j2 --target vemo-viewer grid_geometry_bench raster_load_bench batch_bench series_range_bench series_products_bench png_encode_bench >/dev/null
 
 echo "== data in $data"
 /usr/bin/python3 "$root/bench/make_bench_data.py" "$data"
@@ -75,6 +75,10 @@ EOF
 echo
 echo "== series value range: 50 Float32 files of 1000 x 1000, streamed vs one RasterIO per file vs stored statistics"
 "$build/bench/series_range_bench" 50 1000 3
+
+echo
+echo "== series products: hydrograph of 1000 small files; envelope of 50 files of 1000 x 1000 vs reading them once"
+"$build/bench/series_products_bench" 1000 50 1000 3
 
 echo
 echo "== batch shots, 1000 x 1000 terrain + 50 depth files, grids as points (default mode), twice through the folder"

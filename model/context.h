@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cfloat>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct InputState {
     int screenshotCounter = 0;
 };
 
+// Series stepping, probe and envelope state of the viewer (app/time_tools.h);
+// absent until one of their keys is first used.
+struct TimeTools;
+
 struct ViewerContext {
     SceneLayers layers;
     // Absolute; vertices and the camera's x, y are relative to it.
@@ -68,4 +73,5 @@ struct ViewerContext {
     GeometryWindow window;
     ViewState view;
     InputState input;
+    std::shared_ptr<TimeTools> timeTools;
 };

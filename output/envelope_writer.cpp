@@ -1,0 +1,74 @@
+#include "output/envelope_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal_priv.h>
+
+#include "output/temporary_file.h"
+
+static bool writeBand(const EnvelopeResult& envelope, const std::string& path, GDALDataType type,
+                      const void* cells, double noData, std::string& error) {
+    std::string temporary, why;
+    int fd = createTemporaryBeside(path, temporary, why);
+    if (fd < 0) {
+        error = "could not write " + path + ": " + why;
+        return false;
+    }
+    close(fd);
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+    options = CSLSetNameValue(options, "TILED", "YES");
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+    GDALDataset* dataset = driver ? driver->Create(temporary.c_str(), envelope.width, envelope.height, 1, type, options)
+                                  : nullptr;
+    bool ok = dataset != nullptr;
+    if (ok) {
+        double transform[6];
+        std::copy(envelope.geoTransform, envelope.geoTransform + 6, transform);
+        dataset->SetGeoTransform(transform);
+        if (!envelope.projection.empty()) dataset->SetProjection(envelope.projection.c_str());
+        GDALRasterBand* band = dataset->GetRasterBand(1);
+        band->SetNoDataValue(noData);
+        ok = band->RasterIO(GF_Write, 0, 0, envelope.width, envelope.height, const_cast<void*>(cells),
+                            envelope.width, envelope.height, type, 0, 0, nullptr) == CE_None;
+        // Closing flushes the compressed strips: its errors count too.
+        GDALClose(dataset);
+        if (CPLGetLastErrorType() >= CE_Failure) ok = false;
+    }
+    why = CPLGetLastErrorMsg();
+    CPLPopErrorHandler();
+    CSLDestroy(options);
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        error = "could not write " + path + (why.empty() ? std::string() : ": " + why);
+    }
+    return ok;
+}
+
+bool writeEnvelope(const EnvelopeResult& envelope, const std::string& dir, std::string& error) {
+    const size_t cells = static_cast<size_t>(envelope.width) * static_cast<size_t>(envelope.height);
+    if (cells == 0 || envelope.maximum.size() != cells || envelope.arrival.size() != cells ||
+        envelope.duration.size() != cells) {
+        error = "could not write the envelope into " + dir + ": no envelope computed";
+        return false;
+    }
+    return writeBand(envelope, dir + "/envelope_max.tif", GDT_Float32, envelope.maximum.data(),
+                     envelopeMaximumNoData, error) &&
+           writeBand(envelope, dir + "/envelope_arrival.tif", GDT_Int32, envelope.arrival.data(),
+                     envelopeCountNoData, error) &&
+           writeBand(envelope, dir + "/envelope_duration.tif", GDT_Int32, envelope.duration.data(),
+                     envelopeCountNoData, error);
+}

@@ -1,0 +1,103 @@
+#include "output/hydrograph_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "geometry/hydrograph_plot.h"
+#include "output/png_encoder.h"
+#include "output/temporary_file.h"
+#include "readers/cell_lookup.h"
+
+static std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::string& path, std::string& error) {
+    std::string text = "file,step,value,stacked_height\n";
+    for (const HydrographRow& row : rows) {
+        std::string value = !row.readable ? "unreadable"
+                            : (!row.cell.inside || row.cell.noData) ? "no-data"
+                                                                    : shortestFloatText(row.cell.value);
+        std::string stacked = !row.readable ? "unreadable"
+                              : row.stackedValid ? shortestFloatText(row.stacked)
+                                                 : "no-data";
+        text += csvField(row.name) + "," + std::to_string(row.step) + "," + value + "," + stacked + "\n";
+    }
+    std::string temporary, why;
+    int fd = createTemporaryBeside(path, temporary, why);
+    if (fd < 0) {
+        error = "could not write " + path + ": " + why;
+        return false;
+    }
+    FILE* file = fdopen(fd, "w");
+    if (!file) {
+        why = std::strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        error = "could not write " + path + ": " + why;
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (!ok) why = std::strerror(errno);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        error = "could not write " + path + ": " + why;
+    }
+    return ok;
+}
+
+bool writeHydrographCsv(const std::string& folder, const std::vector<std::string>& names, double x,
+                        double y, const GridLayer* base, double threshold, const std::string& path,
+                        std::string& error) {
+    return writeHydrographCsv(readHydrograph(folder, names, x, y, base, threshold), path, error);
+}
+
+bool writeHydrographPlot(const std::vector<HydrographRow>& rows, const std::string& title,
+                         const std::string& path, std::string& error) {
+    std::vector<PlotPoint> points;
+    for (const HydrographRow& row : rows) points.push_back({double(row.step), row.stackedValid, row.stacked});
+    std::string fontError;
+    RgbaImage image = plotHydrograph(points, title, 640, 400, defaultFontCandidates(), fontError);
+    std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+    for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p)
+        for (int c = 0; c < 3; ++c) rgb[p * 3 + c] = image.pixels[p * 4 + c];
+    RgbRows rowsView;
+    rowsView.width = image.width;
+    rowsView.height = image.height;
+    rowsView.interleaved = rgb.data();
+    PngWriteOptions options;
+    options.threads = 1;
+    // The encoder's own one-line reason, caught instead of printed.
+    char* caught = nullptr;
+    size_t caughtSize = 0;
+    options.messages = open_memstream(&caught, &caughtSize);
+    const bool written = writePng(path, rowsView, options);
+    if (options.messages) std::fclose(options.messages);
+    std::string reason = caught ? std::string(caught, caughtSize) : std::string();
+    std::free(caught);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    if (!written) {
+        error = reason.empty() ? "could not write image " + path : reason;
+        return false;
+    }
+    if (!fontError.empty()) error = fontError;  // written, without its labels
+    return true;
+}
