@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "app/layer_styles.h"
 #include "model/scene_setup.h"
 #include "output/screenshot.h"
 #include "readers/grid_accumulation.h"
@@ -53,6 +54,9 @@ GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
     grid.showColumnLines = replaced.showColumnLines;
     grid.showTriangles = replaced.showTriangles;
     grid.showQuads = replaced.showQuads;
+    grid.add = source.add;
+    grid.style = source.style;
+    if (source.style.startMode >= 0) setGridMode(grid, source.style.startMode);
     removeLast(grids);
     grids.push_back(grid);
     return grids.back();
@@ -69,6 +73,21 @@ GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
     readGridRaster(shot.path, shot.values, shot.width, shot.height, shot.cellSize, shot.xll,
                    shot.yll, shot.noData);
     if (times) times->read += secondsSince(start);
+
+    if (shot.style.hasRamp) {
+        if (shot.style.range == StyleRange::Auto) {
+            const ValueRange own = shot.values && shot.width > 0 && shot.height > 0
+                                       ? layerRange(shot.values.get(), size_t(shot.width) * size_t(shot.height), shot.noData)
+                                       : ValueRange{};
+            std::string message;
+            if (!resolveStyleRamp(shot.style, own, ValueRange{}, message)) {
+                std::printf("%s\n", message.c_str());
+                std::fflush(stdout);
+            }
+        }
+        keepOwnValues(shot);
+        setLegendFrom(ctx, shot.style);
+    }
 
     start = std::chrono::steady_clock::now();
     if (source.add && ctx.window.baseGridIndex != -1)

@@ -71,6 +71,9 @@ void keyboard(unsigned char key, int, int) {
         if (!layers.tifDirs.empty() && !layers.outDirs.empty())
             renderTifDir(ctx, layers.tifDirs[0], layers.outDirs[0], displayInWindow);
         break;
+    case 'l': ctx.view.legend.visible = !ctx.view.legend.visible; break;
+    case 'e': ctx.view.exaggeration *= 1.25; break;
+    case 'E': ctx.view.exaggeration /= 1.25; break;
     default:
         break;
     }

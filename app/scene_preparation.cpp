@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/layer_styles.h"
 #include "loading/scene_loading.h"
 #include "model/scene_setup.h"
 #include "readers/grid_accumulation.h"
@@ -32,9 +33,12 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
 
 bool prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
     if (!loadScene(scene, ctx)) return false;
+    applySceneStyle(scene, ctx);
     computeSceneOrigin(ctx);
     const bool positionGiven = placeCamera(ctx, scene.start);
     buildSceneGeometry(ctx, scene.start, positionGiven);
+    ctx.view.lowestZ = lowestPoint(ctx.layers);
+    chooseLegend(ctx);
     chooseActiveLayer(ctx);
     return true;
 }

@@ -60,6 +60,7 @@ int runViewer(int argc, char** argv) {
 
     // Lighting program, main loop.
     ctx.view.lightingProgram = setupShaders();
+    ctx.view.rampLightingProgram = setupRampShaders();
     glutMainLoop();
     return 0;
 }

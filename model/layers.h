@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/colour_ramp.h"
+
 // GL buffer object name; 0 means the buffer is not created yet.
 using GLName = uint32_t;
 
@@ -34,6 +36,26 @@ struct MeshEdge {
     int32_t marker = 0;
 };
 
+// How a layer's colour-by-value range is found.
+enum class StyleRange { Fixed, Auto, Series };
+
+// The opt-in style of a layer (scene keywords ramp, label, mode, arrows).
+// Without a ramp the layer keeps its flat colour; the ramp table itself is
+// filled at start-up, once the range is known.
+struct LayerStyle {
+    bool hasRamp = false;
+    std::string rampName;   // a built-in ramp, or
+    std::string rampFile;   // a colour file (gdaldem color-relief format)
+    StyleRange range = StyleRange::Auto;
+    double min = 0, max = 0;  // the range in use once resolved
+    int lineNumber = 0;       // of the ramp line, for messages
+    ColourRamp ramp;          // valid once rampReady
+    bool rampReady = false;
+    std::string label;
+    int startMode = -1;       // -1: the layer kind's usual start mode
+    double arrowScale = 0;    // vector fields: 0 plain segments, > 0 scaled with heads
+};
+
 struct GridLayer {
     std::string path;
     std::string name;
@@ -49,6 +71,10 @@ struct GridLayer {
     int32_t quadIndexCount = 0;
     bool add = false;
     FloatArray values;
+    // The values a ramp colours when they differ from the drawn heights: an
+    // "add" grid keeps its own (unstacked) values here. Null: colour values.
+    FloatArray colourValues;
+    LayerStyle style;
     GLName vertexBuffer = 0;
     GLName rowLineIndexBuffer = 0;
     GLName columnLineIndexBuffer = 0;
@@ -68,6 +94,7 @@ struct GridLayer {
 
 struct MeshLayer {
     int32_t indexBase = 0;
+    LayerStyle style;  // label and start mode
     std::string basePath;
     std::string name;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -90,6 +117,7 @@ struct MeshLayer {
 };
 
 struct VectorLayer {
+    LayerStyle style;  // label and start mode
     std::string path;
     std::string name;
     double minX = 0;  // smallest x and y of all vertices, filled by the reader
@@ -124,6 +152,7 @@ struct VectorFieldLayer {
     double noData = 0;
     uint32_t sampleStep = 1;
     Color color = {0, 0, 0};
+    LayerStyle style;  // a ramp colours by speed
     int32_t vertexCount = 0;
     GLName vertexBuffer = 0;
     GLName colorBuffer = 0;
@@ -134,6 +163,7 @@ struct TifDirSource {
     double threshold = 0.01;
     std::string folder;
     Color color = {0, 0, 0};
+    LayerStyle style;
 };
 
 // Removes the last record of a layer list; an empty list stays empty.

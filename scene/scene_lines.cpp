@@ -1,6 +1,7 @@
 #include "scene/scene_lines.h"
 
 #include <cstdio>
+#include <utility>
 
 static bool hasVisibleCharacter(const std::string& line) {
     for (char c : line)
@@ -10,6 +11,13 @@ static bool hasVisibleCharacter(const std::string& line) {
 
 std::vector<std::string> readSceneLines(const std::string& path) {
     std::vector<std::string> lines;
+    for (NumberedLine& line : readNumberedSceneLines(path)) lines.push_back(std::move(line.text));
+    return lines;
+}
+
+std::vector<NumberedLine> readNumberedSceneLines(const std::string& path) {
+    std::vector<NumberedLine> lines;
+    int number = 1;
     // Binary mode: a CR before LF is dropped by hand, so CR LF files read the
     // same on every platform.
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -22,7 +30,7 @@ std::vector<std::string> readSceneLines(const std::string& path) {
     bool inComment = false;
     bool pendingCR = false;  // a CR belongs to the line only if no LF follows
     auto endLine = [&] {
-        if (hasVisibleCharacter(buffer)) lines.push_back(buffer);
+        if (hasVisibleCharacter(buffer)) lines.push_back({number, buffer});
         buffer.clear();
         inComment = false;
     };
@@ -34,6 +42,7 @@ std::vector<std::string> readSceneLines(const std::string& path) {
         }
         if (c == '\n') {
             endLine();
+            ++number;
         } else if (inComment) {
             continue;
         } else if (c == '\r') {

@@ -21,10 +21,21 @@ struct SceneDescription {
     StartPosition start;                  // the last "pos" line
     double heading = 0, pitch = 0;        // the last "angles" line
     int tileSize = 1000;                  // the last "tilesize" line
+    // Scene-wide style: "light" (the last one) and "exaggerate".
+    bool lightGiven = false;
+    double lightAzimuth = 315, lightAltitude = 45;
+    double exaggeration = 1;
+    // Any style line was accepted: images then scale line widths and point
+    // sizes with the screenshot factor (scenes without stay as they were).
+    bool styled = false;
+    // One line per refused style line, as printed ("scene line N: ...").
+    std::vector<std::string> messages;
 };
 
 // The description of the scene file at path. A file that cannot be read
-// prints its message and gives an empty description.
+// prints its message and gives an empty description. Style lines (ramp,
+// label, mode, arrows) go to the style of the nearest layer line above them;
+// a refused style line prints its message and changes nothing.
 SceneDescription parseSceneFile(const std::string& path);
 
 // Word conversions of the scene file.
