@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/colour_ramp.h"
+#include "geometry/legend_composite.h"
 #include "geometry/legend_image.h"
 #include "geometry/light_direction.h"
 #include "readers/colour_file.h"
@@ -201,6 +202,7 @@ void refreshLegend(ViewerContext& ctx) {
     if (!legend.present) return;
     LegendImage image = buildLegendImage(legend.ramp, legend.min, legend.max, legend.label, 1.0);
     if (!image.error.empty()) report(image.error);
+    makeOpaque(image.image);  // as images get it
     legend.imageWidth = image.image.width;
     legend.imageHeight = image.image.height;
     legend.rgba = std::move(image.image.pixels);

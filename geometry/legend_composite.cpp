@@ -26,3 +26,7 @@ void compositeRgba(uint8_t* rgb, int width, int height, const RgbaImage& overlay
         }
     }
 }
+
+void makeOpaque(RgbaImage& image) {
+    for (size_t k = 3; k < image.pixels.size(); k += 4) image.pixels[k] = 255;
+}

@@ -16,3 +16,6 @@ PixelBox legendPlacement(int imageWidth, int imageHeight, int legendWidth, int l
 // padding), overlay's top-left at (left, top); parts outside are cut off.
 // Each channel becomes (o x a + d x (255 - a)) / 255, rounded.
 void compositeRgba(uint8_t* rgb, int width, int height, const RgbaImage& overlay, int left, int top);
+
+// Sets every pixel's alpha to 255 (colours stay as they are).
+void makeOpaque(RgbaImage& image);

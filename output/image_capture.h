@@ -32,6 +32,6 @@ enum class CaptureMethod {
 bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, CapturedImage& image,
                   std::string& error);
 
-// The legend built at scale factor, laid over the image's top-right corner
-// (geometry/legend_composite.h); nothing when there is no visible legend.
+// The legend built at scale factor, laid opaquely over the image's top-right
+// corner (geometry/legend_composite.h); nothing when there is no visible legend.
 void compositeLegend(const LegendState& legend, int factor, CapturedImage& image);
