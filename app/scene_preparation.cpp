@@ -38,6 +38,9 @@ bool prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
     const bool positionGiven = placeCamera(ctx, scene.start);
     buildSceneGeometry(ctx, scene.start, positionGiven);
     ctx.view.lowestZ = lowestPoint(ctx.layers);
+    // "pos ... 0" puts the camera on the highest point as it is drawn.
+    if (ctx.view.exaggeration != 1 && positionGiven && scene.start.z == 0 && !ctx.layers.grids.empty())
+        ctx.camera.z = ctx.view.lowestZ + ctx.view.exaggeration * (ctx.camera.z - ctx.view.lowestZ);
     chooseLegend(ctx);
     chooseActiveLayer(ctx);
     return true;

@@ -227,4 +227,36 @@ TEST_F(ColourRender, WorldLightDoesNotFollowTheCamera) {
         << following.southWest << " " << following.northEast;
 }
 
+// "exaggerate 2" draws what a raster of doubled heights (above the lowest
+// point) draws, up to rounding, and clearly not the raster as it is.
+TEST_F(ColourRender, ExaggerationStretchesHeightsAboveTheLowestPoint) {
+    std::vector<double> hill(41 * 41), doubled(41 * 41);
+    for (int j = 0; j < 41; ++j)
+        for (int i = 0; i < 41; ++i)
+            hill[j * 41 + i] = 5 + 8 * std::exp(-((i - 20) * (i - 20) + (j - 14) * (j - 14)) / 60.0);
+    const double lowest = *std::min_element(hill.begin(), hill.end());
+    for (size_t k = 0; k < hill.size(); ++k) doubled[k] = lowest + 2 * (hill[k] - lowest);
+    writeGrid(dir.file("hill.tif"), 41, 41, hill);
+    writeGrid(dir.file("doubled.tif"), 41, 41, doubled);
+    auto view = [&](const std::string& scene) {
+        ctx = ViewerContext{};
+        prepare(scene, 200);
+        lookFrom(20, -25, 30, 0, -25);
+        return capture();
+    };
+    const CapturedImage stretched = view("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\nexaggerate 2\n");
+    EXPECT_NEAR(ctx.view.lowestZ, lowest, 1e-4);
+    const CapturedImage reference = view("grid " + dir.file("doubled.tif") + " 200 180 150\nmode 5\n");
+    const CapturedImage plain = view("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\n");
+    auto differing = [](const CapturedImage& a, const CapturedImage& b) {
+        size_t count = 0;
+        for (size_t k = 0; k + 2 < a.rgb.size(); k += 3)
+            count += std::abs(a.rgb[k] - b.rgb[k]) + std::abs(a.rgb[k + 1] - b.rgb[k + 1]) +
+                         std::abs(a.rgb[k + 2] - b.rgb[k + 2]) > 24;
+        return count;
+    };
+    EXPECT_LT(differing(stretched, reference), 200u * 200u / 50);
+    EXPECT_GT(differing(stretched, plain), 200u * 200u / 20);
+}
+
 }  // namespace

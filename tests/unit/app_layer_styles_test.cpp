@@ -155,4 +155,19 @@ TEST(LayerStyles, VectorFieldColouredBySpeedWithScaledArrows) {
     EXPECT_FLOAT_EQ(plain.colors[0], 1);
 }
 
+TEST(LayerStyles, LowestPointOverEveryLayerKind) {
+    SceneLayers layers;
+    EXPECT_EQ(lowestPoint(layers), 0);
+    layers.grids.push_back(makeGrid(2, 2, 0, 0, 1, -9999, {-9999, 12, 15, 14}));
+    EXPECT_EQ(lowestPoint(layers), 12);  // no-data left out
+    MeshLayer mesh;
+    mesh.nodes = {{0, 0, 11, 0}, {1, 0, 20, 0}};
+    layers.meshes.push_back(mesh);
+    EXPECT_EQ(lowestPoint(layers), 11);
+    VectorLayer vector;
+    vector.lines = {{{0, 0, 30}, {1, 1, 9.5}}};
+    layers.vectors.push_back(vector);
+    EXPECT_EQ(lowestPoint(layers), 9.5);
+}
+
 }  // namespace
