@@ -4,7 +4,6 @@ refused style lines, wider lines in the screenshots of styled scenes."""
 import os
 import unittest
 
-
 from fixtures import read_png, write_raster
 from harness import ViewerTest
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include "app/batch_shots.h"
@@ -15,7 +16,9 @@
 #include "geometry/legend_composite.h"
 #include "output/image_capture.h"
 #include "render/egl_context.h"
+#include "render/frame.h"
 #include "render/gl_setup.h"
+#include "render/offscreen_target.h"
 #include "scene/scene_parser.h"
 #include "tests/support/test_support.h"
 
@@ -257,6 +260,40 @@ TEST_F(ColourRender, ExaggerationStretchesHeightsAboveTheLowestPoint) {
     };
     EXPECT_LT(differing(stretched, reference), 200u * 200u / 50);
     EXPECT_GT(differing(stretched, plain), 200u * 200u / 20);
+}
+
+// The window shows the legend where an image of scale 1 has it, pixel for
+// pixel; with the legend off neither has it.
+TEST_F(ColourRender, WindowLegendMatchesTheImageLegend) {
+    writeGrid(dir.file("g.tif"), 20, 20, std::vector<double>(400, 1.0));
+    prepare("grid " + dir.file("g.tif") + " 255 0 0\nramp depth 0 2\nlabel Depth [m]\nmode 5\n", 300);
+    lookFrom(10, -20, 30, 0, -40);
+    ASSERT_TRUE(ctx.view.legend.present);
+    auto windowFrame = [&] {
+        OffscreenFramebuffer target;
+        std::string error;
+        EXPECT_TRUE(createOffscreenFramebuffer(target, 300, 300, DepthFormat::Depth24, error)) << error;
+        bindOffscreenFramebuffer(target);
+        glViewport(0, 0, 300, 300);
+        drawFrame(ctx, nullptr);
+        CapturedImage image;
+        image.width = image.height = 300;
+        image.rgb.resize(300 * 300 * 3);
+        EXPECT_TRUE(readOffscreenRgbTopDown(target, image.rgb.data()));
+        destroyOffscreenFramebuffer(target);
+        return image;
+    };
+    const PixelBox box = legendPlacement(300, 300, ctx.view.legend.imageWidth, ctx.view.legend.imageHeight, 1);
+    const CapturedImage shown = windowFrame(), written = capture();
+    for (int y = box.top; y < box.top + box.height; ++y)
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            const Pixel a = at(shown, x, y), b = at(written, x, y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+        }
+    EXPECT_GT(at(shown, box.left + 2, box.top + 2).r, 200);  // the light background
+    ctx.view.legend.visible = false;
+    const CapturedImage hidden = windowFrame();
+    EXPECT_LT(at(hidden, box.left + 2, box.top + 2).r, 200);
 }
 
 }  // namespace
