@@ -121,7 +121,10 @@ struct Span {
     double rampMin = 0, rampMax = 0;
 
     const float* row(int64_t b) const { return values + b * stride; }
-    bool valid(float v) const { return static_cast<double>(v) != noData; }
+    // NaN cells stay vertices of flat-coloured grids, as they always were; a
+    // ramp has no colour for them, so there they are left out like no-data.
+    bool dropNaN = false;
+    bool valid(float v) const { return static_cast<double>(v) != noData && !(dropNaN && std::isnan(v)); }
 };
 
 struct Vec3 {
@@ -482,6 +485,7 @@ GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, d
         s.ramp = &layer.style.ramp;
         s.rampMin = layer.style.min;
         s.rampMax = layer.style.max;
+        s.dropNaN = true;
     }
     SpanTables tables;
     if (!makeSpanTables(layer, w, originX, originY, s, tables)) return failedGeometry();

@@ -86,6 +86,16 @@ TEST(LayerStyles, RangeEndsAndEmptyRange) {
     }
 }
 
+TEST(LayerStyles, NaNAndNoDataCellsOfARampGridAreNotDrawn) {
+    GridLayer grid = makeGrid(3, 1, 0, 0, 1, -9999, {1, std::nanf(""), -9999});
+    grid.style = rampStyle("viridis", StyleRange::Fixed, 0, 3);
+    std::string message;
+    ASSERT_TRUE(resolveStyleRamp(grid.style, ValueRange{}, ValueRange{}, message));
+    EXPECT_EQ(computeGridGeometry(grid, -5, -5, 20, 20, true, true, true, 0, 0).vertexCount, 1);
+    grid.style = LayerStyle{};  // flat colour: NaN cells stay vertices, as before
+    EXPECT_EQ(computeGridGeometry(grid, -5, -5, 20, 20, true, true, true, 0, 0).vertexCount, 2);
+}
+
 TEST(LayerStyles, RangesThatCannotBeHadKeepTheFlatColour) {
     TempDir dir;
     std::string message;
