@@ -64,6 +64,40 @@ class ColourTest(ViewerTest):
         self.assertGreater(plain, 0)
         self.assertGreater(styled, 3 * plain)
 
+    def test_batch_shots_with_a_series_range_share_colours_and_legend(self):
+        write_raster(self.path("base.tif"), [[0.0] * 80] * 80, x0=X0, ytop=Y0 + 80)
+        os.makedirs(self.path("series"))
+        for n, deepest in enumerate((0.1, 1.0, 3.0)):
+            depth = [[0.1] * 40 + [deepest] * 40 for _ in range(80)]
+            write_raster(self.path("series/d_%d.tif" % n), depth, x0=X0, ytop=Y0 + 80, nodata=-9999)
+        viewer = self.start_scene("grid base.tif 255 0 0\nmode 0\ngrid series/d_0.tif 0 0 255 add\nmode 5\n"
+                                  "tif_dir series 0 0 255 add\nramp viridis series\nlabel Depth [m]\nmode 5\n"
+                                  + TOP_VIEW)
+        viewer.key("n")
+        viewer.position()
+        shots = [read_png(self.path("out/shot_d_%d.tif.png" % n)).astype(int) for n in range(3)]
+        self.assertTrue((shots[0][13, 986] > 200).all())  # the legend's background
+        for shot in shots[1:]:
+            # Shallow west half: one colour in every frame; the legend: the same pixels.
+            self.assertLessEqual(abs(shot[300:700, 150:450] - shots[0][300:700, 150:450]).max(), 2)
+            self.assertTrue((shot[15:235, 915:985] == shots[0][15:235, 915:985]).all())
+        self.assertGreater(abs(shots[2][500, 700] - shots[0][500, 700]).max(), 40)  # the deep half changes
+        self.assertEqual(viewer.quit(), 0)
+
+    def test_keys_e_and_E_exaggerate_and_undo(self):
+        write_raster(self.path("hill.tif"), [[float((i - 40) ** 2 + (j - 40) ** 2) / 200 for i in range(80)]
+                                             for j in range(80)], x0=X0, ytop=Y0 + 80)
+        viewer = self.start_scene("grid hill.tif 200 180 150\nmode 5\npos 500040 3999990 40\nangles 0 -30\n"
+                                  "out_dir out\n")
+        before = self.screenshot(viewer)
+        viewer.key("e", "e")
+        stretched = self.screenshot(viewer)
+        viewer.key("E", "E")
+        after = self.screenshot(viewer)
+        self.assertGreater((abs(stretched - before).sum(axis=2) > 30).mean(), 0.02)
+        self.assertTrue((after == before).all())
+        self.assertEqual(viewer.quit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
