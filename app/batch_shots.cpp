@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/layer_styles.h"
+#include "app/navigation.h"
 #include "model/scene_setup.h"
 #include "output/screenshot.h"
 #include "readers/grid_accumulation.h"

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/navigation.h"
 #include "geometry/colour_ramp.h"
 #include "geometry/legend_composite.h"
 #include "geometry/legend_image.h"
@@ -88,41 +89,6 @@ void keepOwnValues(GridLayer& grid) {
         return;
     }
     std::memcpy(grid.colourValues.get(), grid.values.get(), count * sizeof(float));
-}
-
-void setGridMode(GridLayer& grid, int mode) {
-    grid.displayMode = mode - 1;
-    // cycleGridMode's rule, without reaching up into the key handling.
-    grid.displayMode = ((grid.displayMode + 1) % 7 + 7) % 7;
-    const int m = grid.displayMode;
-    grid.showPoints = m == 1;
-    grid.showRowLines = m == 2 || m == 4;
-    grid.showColumnLines = m == 3 || m == 4;
-    grid.showTriangles = m == 5;
-    grid.showQuads = m == 6;
-}
-
-static void setMeshMode(MeshLayer& mesh, int mode) {
-    mesh.displayMode = ((mode % 4) + 4) % 4;
-    mesh.showPoints = mesh.displayMode == 1;
-    mesh.showWireframe = mesh.displayMode == 2;
-    mesh.showSurface = mesh.displayMode == 3;
-}
-
-static void setVectorMode(VectorLayer& layer, int mode) {
-    layer.displayMode = mode;
-    if (layer.hasPoints) {
-        layer.displayMode %= 2;
-        if (layer.displayMode == 0) {
-            layer.showPoints = true;
-            layer.showLines = false;
-        }
-    }
-    if (layer.hasLines) {
-        layer.displayMode %= 3;
-        layer.showPoints = layer.displayMode == 1;
-        layer.showLines = layer.displayMode == 2;
-    }
 }
 
 void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {

@@ -21,9 +21,6 @@ bool resolveStyleRamp(LayerStyle& style, const ValueRange& own, const ValueRange
 // values before stacking in colourValues. Other grids are left alone.
 void keepOwnValues(GridLayer& grid);
 
-// Sets a layer's display mode as that many presses of key o from mode 0 would.
-void setGridMode(GridLayer& grid, int mode);
-
 // After loading, before stacking: own values kept, ranges and tables
 // resolved (series ranges read once over each tif_dir's files), start modes
 // set, light and exaggeration taken over, refused ramps reported (one line
