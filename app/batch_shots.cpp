@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "app/layer_styles.h"
+#include "app/navigation.h"
 #include "model/scene_setup.h"
 #include "output/screenshot.h"
 #include "readers/grid_accumulation.h"
@@ -72,6 +74,9 @@ GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
     grid.showColumnLines = replaced.showColumnLines;
     grid.showTriangles = replaced.showTriangles;
     grid.showQuads = replaced.showQuads;
+    grid.add = source.add;
+    grid.style = source.style;
+    if (source.style.startMode >= 0) setGridMode(grid, source.style.startMode);
     removeLast(grids);
     grids.push_back(grid);
     return grids.back();
@@ -81,20 +86,39 @@ static double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
-                         const std::string& listedName, BatchStepTimes* times) {
+void readSeriesGrid(GridLayer& grid, const TifDirSource& source, const GridLayer* base,
+                    BatchStepTimes* times) {
     auto start = std::chrono::steady_clock::now();
-    GridLayer& shot = replaceLastGrid(ctx, source, listedName);
-    readGridRaster(shot.path, shot.values, shot.width, shot.height, shot.cellSize, shot.xll,
-                   shot.yll, shot.noData);
+    readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll,
+                   grid.yll, grid.noData);
+    if (grid.style.hasRamp) {
+        if (grid.style.range == StyleRange::Auto) {
+            const ValueRange own = grid.values && grid.width > 0 && grid.height > 0
+                                       ? layerRange(grid.values.get(), size_t(grid.width) * size_t(grid.height), grid.noData)
+                                       : ValueRange{};
+            std::string message;
+            if (!resolveStyleRamp(grid.style, own, ValueRange{}, message)) {
+                std::printf("%s\n", message.c_str());
+                std::fflush(stdout);
+            }
+        }
+        keepOwnValues(grid);
+    }
     if (times) times->read += secondsSince(start);
 
     start = std::chrono::steady_clock::now();
-    if (source.add && ctx.window.baseGridIndex != -1)
-        accumulateGrid(shot, ctx.layers.grids[ctx.window.baseGridIndex], source.threshold);
+    if (source.add && base) accumulateGrid(grid, *base, source.threshold);
     if (times) times->stack += secondsSince(start);
+}
 
-    start = std::chrono::steady_clock::now();
+GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
+                         const std::string& listedName, BatchStepTimes* times) {
+    GridLayer& shot = replaceLastGrid(ctx, source, listedName);
+    const int base = ctx.window.baseGridIndex;
+    readSeriesGrid(shot, source, base != -1 ? &ctx.layers.grids[base] : nullptr, times);
+    if (shot.style.hasRamp) setLegendFrom(ctx, shot.style);
+
+    const auto start = std::chrono::steady_clock::now();
     buildGridGeometry(ctx, shot, lastBuiltWindow(ctx), shot.showRowLines || shot.showColumnLines,
                       shot.showTriangles, shot.showQuads);
     if (times) times->build += secondsSince(start);

@@ -36,6 +36,13 @@ struct BatchStepTimes {
     double read = 0, stack = 0, build = 0;
 };
 
+// The part of a series file that needs no GL, so it may run on any thread:
+// reads the file into grid (whose path, colour, style and switches are set),
+// ranges an "auto" ramp over its own values and keeps them for colouring, and
+// stacks it on base (may be null) when the source says "add".
+void readSeriesGrid(GridLayer& grid, const TifDirSource& source, const GridLayer* base,
+                    BatchStepTimes* times = nullptr);
+
 // One file of a batch: replaces the last grid with the file, stacks it on the
 // base grid when the source says "add", and builds it in the last window with
 // the index sets its display switches need. Needs a grid and a GL context.

@@ -85,7 +85,10 @@ void keyboard(unsigned char key, int mouseX, int mouseY) {
     case '[': changePlayRate(ctx, 0.5); break;
     case 'c': probeAtPixel(ctx, mouseX, mouseY); break;
     case 'h': writeProbeHydrograph(ctx); break;
-    case 'e': showEnvelope(ctx); break;
+    case 'x': showEnvelope(ctx); break;
+    case 'l': ctx.view.legend.visible = !ctx.view.legend.visible; break;
+    case 'e': ctx.view.exaggeration *= 1.25; break;
+    case 'E': ctx.view.exaggeration /= 1.25; break;
     default:
         break;
     }

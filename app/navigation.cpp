@@ -39,6 +39,21 @@ void cycleVectorMode(VectorLayer& layer) {
     }
 }
 
+void setGridMode(GridLayer& grid, int mode) {
+    grid.displayMode = mode - 1;
+    cycleGridMode(grid);
+}
+
+void setMeshMode(MeshLayer& mesh, int mode) {
+    mesh.displayMode = mode - 1;
+    cycleMeshMode(mesh);
+}
+
+void setVectorMode(VectorLayer& layer, int mode) {
+    layer.displayMode = mode - 1;
+    cycleVectorMode(layer);
+}
+
 void cycleActiveLayerMode(ViewerContext& ctx) {
     const int index = ctx.view.activeLayerIndex;
     switch (ctx.view.activeLayerKind) {

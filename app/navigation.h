@@ -11,6 +11,11 @@ void cycleGridMode(GridLayer& grid);
 void cycleMeshMode(MeshLayer& mesh);
 void cycleVectorMode(VectorLayer& layer);
 
+// Set the mode the o key would reach from mode 0 (the scene's "mode" line).
+void setGridMode(GridLayer& grid, int mode);
+void setMeshMode(MeshLayer& mesh, int mode);
+void setVectorMode(VectorLayer& layer, int mode);
+
 // The o key: the active layer's mode cycle; nothing without an active layer.
 void cycleActiveLayerMode(ViewerContext& ctx);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/layer_styles.h"
 #include "loading/scene_loading.h"
 #include "model/scene_setup.h"
 #include "readers/grid_accumulation.h"
@@ -33,9 +34,15 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
 
 bool prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
     if (!loadScene(scene, ctx)) return false;
+    applySceneStyle(scene, ctx);
     computeSceneOrigin(ctx);
     const bool positionGiven = placeCamera(ctx, scene.start);
     buildSceneGeometry(ctx, scene.start, positionGiven);
+    ctx.view.lowestZ = lowestPoint(ctx.layers);
+    // "pos ... 0" puts the camera on the highest point as it is drawn.
+    if (ctx.view.exaggeration != 1 && positionGiven && scene.start.z == 0 && !ctx.layers.grids.empty())
+        ctx.camera.z = ctx.view.lowestZ + ctx.view.exaggeration * (ctx.camera.z - ctx.view.lowestZ);
+    chooseLegend(ctx);
     chooseActiveLayer(ctx);
     return true;
 }

@@ -1,5 +1,6 @@
 // A parsed scene made ready to draw, in any current GL context: files loaded,
-// scene origin, camera, "add" stacking, geometry of every layer, active layer.
+// scene style (ramps, modes, light, exaggeration, legend), scene origin,
+// camera, "add" stacking, geometry of every layer, active layer.
 #pragma once
 
 #include "model/context.h"

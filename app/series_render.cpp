@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/batch_shots.h"
+#include "app/layer_styles.h"
 #include "app/navigation.h"
 #include "app/progress.h"
 #include "app/scene_preparation.h"
@@ -70,11 +71,10 @@ PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
     grid.showColumnLines = job.switches.showColumnLines;
     grid.showTriangles = job.switches.showTriangles;
     grid.showQuads = job.switches.showQuads;
-    readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll,
-                   grid.yll, grid.noData);
+    grid.style = job.source.style;
+    readSeriesGrid(grid, job.source, job.base);
     file.readable = grid.values && grid.width > 0 && grid.height > 0;
     if (!file.readable) return file;
-    if (job.source.add && job.base) accumulateGrid(grid, *job.base, job.source.threshold);
     file.geometry = computeGridGeometry(grid, job.square.x0, job.square.y0, job.square.side,
                                         job.square.side, grid.showRowLines || grid.showColumnLines,
                                         grid.showTriangles, grid.showQuads, grid.xll, grid.yll);
@@ -135,12 +135,6 @@ void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const st
         }
         return ok;
     });
-}
-
-// The mode the o key would give, set directly.
-void setGridMode(GridLayer& grid, int mode) {
-    grid.displayMode = mode - 1;
-    cycleGridMode(grid);
 }
 
 std::string lowerCase(std::string name) {
@@ -219,6 +213,7 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
         layers.grids.push_back(slot);
     }
     if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
+    else if (source.style.startMode >= 0) setGridMode(layers.grids.back(), source.style.startMode);
 
     SeriesJob job;
     job.source = source;
@@ -262,6 +257,7 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
         GridLayer& slot = layers.grids.back();
         releaseGrid(slot);
         slot = std::move(file.grid);
+        if (slot.style.hasRamp) setLegendFrom(ctx, slot.style);
         uploadGridGeometry(ctx, slot, file.geometry, job.square,
                            slot.showRowLines || slot.showColumnLines, slot.showTriangles, slot.showQuads);
 
@@ -306,11 +302,12 @@ int renderWithOptions(const RenderOptions& options) {
     ctx.view.windowHeight = options.height;
     initGLState(options.width, options.height);
     int status = 1;
-    const SceneDescription scene = parseSceneLines(sceneLinesOf(*sceneText));
+    const SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
     if (!prepareScene(ctx, scene)) {
         fail("a vector file of the scene is no vector data");
     } else {
         ctx.view.lightingProgram = setupShaders();
+        ctx.view.rampLightingProgram = setupRampShaders();
         const std::string outDir = !options.outDir.empty()         ? options.outDir
                                    : !ctx.layers.outDirs.empty() ? ctx.layers.outDirs[0]
                                                                  : std::string();

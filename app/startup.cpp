@@ -59,10 +59,11 @@ int runViewer(int argc, char** argv) {
         return 0;
     }
     // A vector file that is no vector data ends the run.
-    if (!prepareScene(ctx, parseSceneLines(sceneLinesOf(*sceneText)))) return 1;
+    if (!prepareScene(ctx, parseSceneLines(numberedSceneLinesOf(*sceneText)))) return 1;
 
     // Lighting program, main loop.
     ctx.view.lightingProgram = setupShaders();
+    ctx.view.rampLightingProgram = setupRampShaders();
     glutMainLoop();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include "app/batch_shots.h"
+#include "app/layer_styles.h"
 #include "app/probe.h"
 #include "app/series_grid.h"
 #include "geometry/grid_geometry.h"
@@ -33,6 +35,7 @@ struct PreparedStep {
 };
 
 struct StepRequest {
+    TifDirSource source;
     std::string path;
     Color color = {0, 0, 0};  // vertex colours are computed with the geometry
     double threshold = 0.01;
@@ -45,10 +48,10 @@ struct StepRequest {
 PreparedStep prepareStep(StepRequest request) {
     PreparedStep step;
     GridLayer& grid = step.grid;
+    grid.path = request.path;
     grid.color = request.color;
-    readGridRaster(request.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
-                   grid.noData);
-    if (request.stack) accumulateGrid(grid, request.base, request.threshold);
+    grid.style = request.source.style;
+    readSeriesGrid(grid, request.source, request.stack ? &request.base : nullptr);
     step.geometry = computeGridGeometry(grid, request.square.x0, request.square.y0, request.square.side,
                                         request.square.side, request.lines, request.triangles, request.quads,
                                         grid.xll, grid.yll);
@@ -117,6 +120,7 @@ static StepRequest requestFor(const ViewerContext& ctx, const TimeTools& tools, 
     // The grid the file will take copies these switches (app/series_grid.h).
     const GridLayer& last = ctx.layers.grids.back();
     StepRequest request;
+    request.source = source;
     request.path = source.folder + "/" + tools.names[static_cast<size_t>(index)];
     request.color = source.color;
     request.threshold = source.threshold;
@@ -171,6 +175,9 @@ bool stepSeries(ViewerContext& ctx, int delta) {
     grid.xll = step.grid.xll;
     grid.yll = step.grid.yll;
     grid.noData = step.grid.noData;
+    grid.colourValues = std::move(step.grid.colourValues);
+    grid.style = step.grid.style;
+    if (grid.style.hasRamp) setLegendFrom(ctx, grid.style);
     const bool lines = grid.showRowLines || grid.showColumnLines;
     const WindowSquare square = lastBuiltWindow(ctx);
     // Computed ahead for the window and switches of then: any change

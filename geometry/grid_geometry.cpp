@@ -11,6 +11,8 @@
 #include <new>
 #include <thread>
 
+#include "geometry/colour_ramp.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -112,8 +114,15 @@ struct Span {
     const uint32_t* vertexStart = nullptr;  // per row: vertex number of its first valid node
     const uint32_t* runStart = nullptr;     // per row: number of row runs before it
     int32_t* nodeIndexMap = nullptr;        // vertex number of node (a, b) at b * nx + a, or -1
+    // Colour by value: the values the ramp reads (laid out as values), or null
+    // for the flat colour.
+    const float* colourValues = nullptr;
+    const ColourRamp* ramp = nullptr;
+    double rampMin = 0, rampMax = 0;
 
     const float* row(int64_t b) const { return values + b * stride; }
+    // NaN cells are never drawn (isNoData), flat-coloured or ramp-coloured.
+    bool dropNaN = false;
     bool valid(float v) const { return !isNoData(v, noData); }
 };
 
@@ -163,6 +172,7 @@ float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool 
     float maxZ = 0.0f;
     for (int64_t b = b0; b < b1; ++b) {
         const float* row = s.row(b);
+        const float* colourRow = s.colourValues ? s.colourValues + b * s.stride : nullptr;
         const float* below = b > 0 ? s.row(b - 1) : nullptr;
         const float* above = b + 1 < s.ny ? s.row(b + 1) : nullptr;
         const float y = s.rowY[b];
@@ -186,9 +196,16 @@ float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool 
             out[1] = p.y;
             out[2] = p.z;
             out = colors + 3 * size_t{k};
-            out[0] = color[0];
-            out[1] = color[1];
-            out[2] = color[2];
+            if (colourRow) {
+                const Rgb c = rampColour(*s.ramp, colourRow[a], s.rampMin, s.rampMax);
+                out[0] = c.r / 255.0f;
+                out[1] = c.g / 255.0f;
+                out[2] = c.b / 255.0f;
+            } else {
+                out[0] = color[0];
+                out[1] = color[1];
+                out[2] = color[2];
+            }
             if (z > maxZ) maxZ = z;
             ++run;
 
@@ -461,6 +478,14 @@ GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, d
     s.nx = nx;
     s.ny = ny;
     s.noData = layer.noData;
+    if (layer.style.hasRamp && layer.style.rampReady) {
+        const float* colourValues = layer.colourValues ? layer.colourValues.get() : layer.values.get();
+        s.colourValues = colourValues + (int64_t{w.j0} * layer.width + w.i0);
+        s.ramp = &layer.style.ramp;
+        s.rampMin = layer.style.min;
+        s.rampMax = layer.style.max;
+        s.dropNaN = true;
+    }
     SpanTables tables;
     if (!makeSpanTables(layer, w, originX, originY, s, tables)) return failedGeometry();
 

@@ -32,7 +32,11 @@ struct GridWindow {
 GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, double cellSize,
                       double x0, double y0, double extentX, double extentY);
 
-// Pure computing step: no GL, no globals.
+// Pure computing step: no GL, no globals. A layer whose style has a ready
+// ramp gets per-vertex colours from it over the style's min and max, read
+// from colourValues (an "add" grid's own values) or else from the heights;
+// other layers get their flat colour. Ramp-coloured grids leave NaN cells out
+// as they leave out no-data cells.
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,
                                  bool buildQuads, double originX, double originY);

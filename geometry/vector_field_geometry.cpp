@@ -3,9 +3,11 @@
 #include "geometry/vector_field_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
+#include "geometry/colour_ramp.h"
 #include "geometry/grid_geometry.h"
 
 namespace {
@@ -46,11 +48,15 @@ VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, do
     // A step of 0 would divide by zero; it samples every cell like a step of 1.
     const int64_t step = std::max<int64_t>(field.sampleStep, 1);
     const Samples columns = samplesIn(w.i0, w.i1, step), rows = samplesIn(w.j0, w.j1, step);
+    const bool heads = field.style.arrowScale > 0;
+    const double scale = heads ? field.style.arrowScale : 1.0;
+    const int64_t verticesPerArrow = heads ? 6 : 2;
+    const bool byRamp = field.style.hasRamp && field.style.rampReady;
     const int64_t segments = columns.count * rows.count;
-    if (2 * segments > INT32_MAX) return allocationFailure();
+    if (verticesPerArrow * segments > INT32_MAX) return allocationFailure();
     try {
-        g.positions.reserve(6 * segments);
-        g.colors.reserve(6 * segments);
+        g.positions.reserve(3 * verticesPerArrow * segments);
+        g.colors.reserve(3 * verticesPerArrow * segments);
     } catch (const std::bad_alloc&) {
         return allocationFailure();
     }
@@ -66,9 +72,28 @@ VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, do
             if (isNoData(u[m], field.noData) || isNoData(v[m], field.noData)) continue;
             const float x = static_cast<float>(static_cast<double>(i) * field.cellSize + offsetX);
             const float z = static_cast<float>(static_cast<double>(base[m]) + 0.05);
-            g.positions.insert(g.positions.end(), {x, y, z, x + u[m], y + v[m], z});
-            for (int end = 0; end < 2; ++end)
-                g.colors.insert(g.colors.end(), field.color.begin(), field.color.end());
+            const double du = u[m] * scale, dv = v[m] * scale;
+            const float tipX = static_cast<float>(x + du), tipY = static_cast<float>(y + dv);
+            g.positions.insert(g.positions.end(), {x, y, z, tipX, tipY, z});
+            if (heads) {
+                // Two barbs a quarter of the shaft long, 25 degrees off it.
+                const double c = std::cos(0.436332), sn = std::sin(0.436332);
+                const double bx = -du * 0.25, by = -dv * 0.25;
+                const float left[2] = {static_cast<float>(tipX + bx * c - by * sn),
+                                       static_cast<float>(tipY + bx * sn + by * c)};
+                const float right[2] = {static_cast<float>(tipX + bx * c + by * sn),
+                                        static_cast<float>(tipY - bx * sn + by * c)};
+                g.positions.insert(g.positions.end(),
+                                   {tipX, tipY, z, left[0], left[1], z, tipX, tipY, z, right[0], right[1], z});
+            }
+            Color colour = field.color;
+            if (byRamp) {
+                const Rgb c = rampColour(field.style.ramp, std::hypot(static_cast<double>(u[m]), v[m]),
+                                         field.style.min, field.style.max);
+                colour = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+            }
+            for (int64_t end = 0; end < verticesPerArrow; ++end)
+                g.colors.insert(g.colors.end(), colour.begin(), colour.end());
         }
     }
     g.vertexCount = static_cast<int32_t>(g.positions.size() / 3);

@@ -14,6 +14,9 @@ struct VectorFieldGeometry {
     std::vector<float> colors;
 };
 
+// Without style the segments run along (u, v) in the flat colour. A style
+// arrow scale s > 0 makes them s x (u, v) long with two barbs at the tip (six
+// vertices an arrow); a ready ramp colours each arrow by its speed |(u, v)|.
 VectorFieldGeometry computeVectorFieldGeometry(const VectorFieldLayer& field, double x0, double y0,
                                                double extentX, double extentY, double originX,
                                                double originY);

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,20 @@ struct GeometryWindow {
     double centreX = 0, centreY = 0;  // centre (abs) of the last non-empty grid window
 };
 
+// The colour legend of one ramp-coloured layer: shown in a corner of the
+// window and composited into every image written.
+struct LegendState {
+    bool present = false;  // some layer is coloured by a ramp
+    bool visible = true;   // key l
+    ColourRamp ramp;
+    double min = 0, max = 0;
+    std::string label;
+    // The legend at window scale, RGBA rows top-down (built by the program
+    // whenever the legend changes).
+    int imageWidth = 0, imageHeight = 0;
+    std::vector<uint8_t> rgba;
+};
+
 struct ViewState {
     int windowWidth = 1000, windowHeight = 1000;
     int activeLayerKind = kindNone, activeLayerIndex = -1;
@@ -51,6 +66,19 @@ struct ViewState {
     // The part of a tiled image being drawn (a from the left, b from the
     // bottom, of tileFactor x tileFactor); tileFactor 1: the whole view.
     int tileA = 0, tileB = 0, tileFactor = 1;
+    // Ramp-coloured grids: a level surface keeps its ramp colour under light.
+    unsigned int rampLightingProgram = 0;
+    // "light": a directional light fixed in the world (unit vector towards
+    // it); otherwise the light follows the camera as it always did.
+    bool worldLight = false;
+    double lightX = 0, lightY = 0, lightZ = 1;
+    // Heights above lowestZ are drawn exaggeration times higher.
+    double exaggeration = 1;
+    double lowestZ = 0;
+    // The scene uses style keywords: images widen lines and points with
+    // their scale factor (scenes without keep their old pixels).
+    bool scaleLinesInImages = false;
+    LegendState legend;
 };
 
 struct InputState {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/no_data.h"  // every user of the records tests their cells
+#include "model/colour_ramp.h"
 
 // GL buffer object name; 0 means the buffer is not created yet.
 using GLName = uint32_t;
@@ -36,6 +37,26 @@ struct MeshEdge {
     int32_t marker = 0;
 };
 
+// How a layer's colour-by-value range is found.
+enum class StyleRange { Fixed, Auto, Series };
+
+// The opt-in style of a layer (scene keywords ramp, label, mode, arrows).
+// Without a ramp the layer keeps its flat colour; the ramp table itself is
+// filled at start-up, once the range is known.
+struct LayerStyle {
+    bool hasRamp = false;
+    std::string rampName;   // a built-in ramp, or
+    std::string rampFile;   // a colour file (gdaldem color-relief format)
+    StyleRange range = StyleRange::Auto;
+    double min = 0, max = 0;  // the range in use once resolved
+    int lineNumber = 0;       // of the ramp line, for messages
+    ColourRamp ramp;          // valid once rampReady
+    bool rampReady = false;
+    std::string label;
+    int startMode = -1;       // -1: the layer kind's usual start mode
+    double arrowScale = 0;    // vector fields: 0 plain segments, > 0 scaled with heads
+};
+
 struct GridLayer {
     std::string path;
     std::string name;
@@ -51,6 +72,10 @@ struct GridLayer {
     int32_t quadIndexCount = 0;
     bool add = false;
     FloatArray values;
+    // The values a ramp colours when they differ from the drawn heights: an
+    // "add" grid keeps its own (unstacked) values here. Null: colour values.
+    FloatArray colourValues;
+    LayerStyle style;
     GLName vertexBuffer = 0;
     GLName rowLineIndexBuffer = 0;
     GLName columnLineIndexBuffer = 0;
@@ -74,6 +99,7 @@ struct GridLayer {
 
 struct MeshLayer {
     int32_t indexBase = 0;
+    LayerStyle style;  // label and start mode
     std::string basePath;
     std::string name;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -96,6 +122,7 @@ struct MeshLayer {
 };
 
 struct VectorLayer {
+    LayerStyle style;  // label and start mode
     std::string path;
     std::string name;
     double minX = 0;  // smallest x and y of all vertices, filled by the reader
@@ -130,6 +157,7 @@ struct VectorFieldLayer {
     double noData = 0;
     uint32_t sampleStep = 1;
     Color color = {0, 0, 0};
+    LayerStyle style;  // a ramp colours by speed
     int32_t vertexCount = 0;
     GLName vertexBuffer = 0;
     GLName colorBuffer = 0;
@@ -140,6 +168,7 @@ struct TifDirSource {
     double threshold = 0.01;
     std::string folder;
     Color color = {0, 0, 0};
+    LayerStyle style;
 };
 
 // The point each layer's vertices are stored relative to: its own lower-left

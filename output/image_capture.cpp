@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include "geometry/legend_composite.h"
 #include "render/frame.h"
 #include "render/offscreen_target.h"
 
@@ -119,12 +120,33 @@ bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, Captured
         return false;
     }
     ctx.view.capturing = true;
+    const bool widen = ctx.view.scaleLinesInImages;
+    if (widen) {
+        glLineWidth(static_cast<float>(factor));
+        glPointSize(static_cast<float>(factor));
+    }
     const bool done = method == CaptureMethod::onePass
                           ? capturePass(ctx, image, error)
                           : captureTiles(ctx, factor, method == CaptureMethod::narrowedTiles, image, error);
+    if (widen) {
+        glLineWidth(1);
+        glPointSize(1);
+    }
     ctx.view.capturing = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     if (!done) image = CapturedImage{};
+    else compositeLegend(ctx.view.legend, factor, image);
     return done;
+}
+
+void compositeLegend(const LegendState& legend, int factor, CapturedImage& image) {
+    if (!legend.present || !legend.visible) return;
+    LegendImage built = buildLegendImage(legend.ramp, legend.min, legend.max, legend.label, factor);
+    // Opaque over the picture: the legend's pixels then do not depend on what
+    // lies beneath, and stay the same in every frame of a series.
+    makeOpaque(built.image);
+    const PixelBox box =
+        legendPlacement(image.width, image.height, built.image.width, built.image.height, factor);
+    compositeRgba(image.rgb.data(), image.width, image.height, built.image, box.left, box.top);
 }

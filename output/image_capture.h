@@ -26,6 +26,12 @@ enum class CaptureMethod {
 // the same bytes; narrowed tiles serve sizes beyond the viewport limit.
 // Leaves the default framebuffer bound with the window's viewport and
 // projection. On failure (no memory, no framebuffer objects) returns false
-// with a one-line error and leaves `image` empty.
+// with a one-line error and leaves `image` empty. A scene with style keywords
+// gets lines and points factor times wider; a visible legend is composited
+// into the image at factor scale (compositeLegend).
 bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, CapturedImage& image,
                   std::string& error);
+
+// The legend built at scale factor, laid opaquely over the image's top-right
+// corner (geometry/legend_composite.h); nothing when there is no visible legend.
+void compositeLegend(const LegendState& legend, int factor, CapturedImage& image);

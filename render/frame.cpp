@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 
+#include "geometry/legend_composite.h"
 #include "model/context.h"
 
 constexpr double kPi = 3.14159265358979;
@@ -93,7 +94,8 @@ static void drawDecorations(const ViewerContext& ctx, OverlayTextFn overlayText)
     glPopMatrix();
 }
 
-static void drawGrid(const GridLayer& grid, int dragging, GLuint lightingProgram) {
+static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram) {
+    const GLuint lightingProgram = grid.style.rampReady && rampProgram != 0 ? rampProgram : flatProgram;
     bindArrays(grid.vertexBuffer, grid.colorBuffer);
     if (grid.showPoints || dragging == 1) {
         bindNormals(grid.normalBuffer);
@@ -167,6 +169,26 @@ static void drawVectorField(const VectorFieldLayer& field) {
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
+// The legend's window-scale image in its corner, blended over the frame.
+static void drawLegend(const ViewState& view) {
+    const LegendState& legend = view.legend;
+    if (!legend.present || !legend.visible || legend.rgba.empty()) return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const PixelBox box = legendPlacement(viewport[2], viewport[3], legend.imageWidth, legend.imageHeight, 1.0);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows are stored top-down: drawn downwards from the box's top edge.
+    glWindowPos2i(viewport[0] + box.left, viewport[1] + viewport[3] - box.top);
+    glPixelZoom(1, -1);
+    glDrawPixels(legend.imageWidth, legend.imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, legend.rgba.data());
+    glPixelZoom(1, 1);
+    glPopAttrib();
+}
+
 std::string activeLayerName(const ViewerContext& ctx) {
     const ViewState& view = ctx.view;
     if (view.activeLayerKind == kindGrid) return ctx.layers.grids[view.activeLayerIndex].name;
@@ -204,6 +226,12 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     // scene's extent.
     gluLookAt(0, 0, camera.z, lookVector[0], lookVector[1], camera.z + lookVector[2], 0, 0, 1);
     glMatrixMode(GL_MODELVIEW);
+    if (view.worldLight) {
+        // Set under the view matrix: the direction stays put in the world.
+        const GLfloat worldLight[4] = {static_cast<float>(view.lightX), static_cast<float>(view.lightY),
+                                       static_cast<float>(view.lightZ), 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, worldLight);
+    }
 
     if (!view.capturing) {
         glPushMatrix();
@@ -212,6 +240,12 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
         glPopMatrix();
     }
 
+    glPushMatrix();
+    if (view.exaggeration != 1) {
+        glTranslated(0, 0, view.lowestZ);
+        glScaled(1, 1, view.exaggeration);
+        glTranslated(0, 0, -view.lowestZ);
+    }
     const GLuint program = view.lightingProgram;
     auto placed = [&](const auto& layer, auto draw) {
         const LayerOrigin origin = layerOrigin(layer);
@@ -221,17 +255,20 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
         glPopMatrix();
     };
     for (const GridLayer& grid : ctx.layers.grids)
-        placed(grid, [&](const GridLayer& g) { drawGrid(g, view.dragging, program); });
+        placed(grid, [&](const GridLayer& g) { drawGrid(g, view.dragging, program, view.rampLightingProgram); });
     for (const VectorLayer& layer : ctx.layers.vectors)
         placed(layer, [&](const VectorLayer& l) { drawVectorLayer(l, view.dragging); });
     for (const MeshLayer& mesh : ctx.layers.meshes)
         placed(mesh, [&](const MeshLayer& m) { drawMesh(m, view.dragging, program); });
     for (const VectorFieldLayer& field : ctx.layers.vectorFields)
         placed(field, [&](const VectorFieldLayer& f) { drawVectorField(f); });
+    glPopMatrix();
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // Images get the legend composited at their own scale after capture.
+    if (!view.capturing) drawLegend(view);
 }
 
 static bool hasStackedGrid(const ViewerContext& ctx) {

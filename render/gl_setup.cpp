@@ -31,6 +31,22 @@ const char* const vertexShaderSource =
     "    gl_Position = ftransform();\n"
     "}\n";
 
+// Ramp-coloured surfaces: the colour is the value's colour and the light only
+// shows relief, so a level face keeps exactly its ramp colour (and its
+// legend colour) while faces turned towards or away from the light are
+// brighter or darker by the ratio of their lighting to a level face's.
+const char* const rampVertexShaderSource =
+    "void main()\n"
+    "{\n"
+    "    vec3 normal = normalize(gl_NormalMatrix * gl_Normal);\n"
+    "    vec3 up = normalize(gl_NormalMatrix * vec3(0.0, 0.0, 1.0));\n"
+    "    vec3 lightDir = normalize(vec3(gl_LightSource[0].position));\n"
+    "    float lit = 0.4 + 0.6 * max(dot(normal, lightDir), 0.0);\n"
+    "    float level = 0.4 + 0.6 * max(dot(up, lightDir), 0.0);\n"
+    "    gl_FrontColor = vec4(clamp(gl_Color.rgb * (lit / level), 0.0, 1.0), gl_Color.a);\n"
+    "    gl_Position = ftransform();\n"
+    "}\n";
+
 const char* const fragmentShaderSource = "void main() \t{\tgl_FragColor = gl_Color; \t}";
 
 void initGLState(int windowWidth, int windowHeight) {
@@ -69,10 +85,10 @@ static void printInfoLog(GLuint object, LengthQuery queryLength, LogQuery queryL
     std::free(log);
 }
 
-unsigned int setupShaders() {
+static unsigned int linkProgram(const char* vertexSource) {
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    handSource(vertexShader, vertexShaderSource);
+    handSource(vertexShader, vertexSource);
     handSource(fragmentShader, fragmentShaderSource);
     glCompileShader(vertexShader);
     glCompileShader(fragmentShader);
@@ -85,3 +101,7 @@ unsigned int setupShaders() {
     printInfoLog(lightingProgram, glGetProgramiv, glGetProgramInfoLog);
     return lightingProgram;
 }
+
+unsigned int setupShaders() { return linkProgram(vertexShaderSource); }
+
+unsigned int setupRampShaders() { return linkProgram(rampVertexShaderSource); }

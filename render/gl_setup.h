@@ -12,3 +12,7 @@ void initGLState(int windowWidth, int windowHeight);
 // Once, after every layer's geometry is built: compiles and links the lighting
 // program (printing any non-empty info log) and returns it.
 unsigned int setupShaders();
+
+// The lighting program of ramp-coloured grids (a level face keeps its ramp
+// colour, slopes show relief); same moment and contract as setupShaders.
+unsigned int setupRampShaders();

@@ -1,6 +1,7 @@
 #include "scene/scene_lines.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "model/bounded_lines.h"
 
@@ -33,13 +34,14 @@ std::optional<std::string> readSceneText(const std::string& path) {
     return text;
 }
 
-std::vector<std::string> sceneLinesOf(const std::string& text) {
-    std::vector<std::string> lines;
+std::vector<NumberedLine> numberedSceneLinesOf(const std::string& text) {
+    std::vector<NumberedLine> lines;
+    int number = 1;
     std::string buffer;
     bool inComment = false;
     bool pendingCR = false;  // a CR belongs to the line only if no LF follows
     auto endLine = [&] {
-        if (hasVisibleCharacter(buffer)) lines.push_back(buffer);
+        if (hasVisibleCharacter(buffer)) lines.push_back({number, buffer});
         buffer.clear();
         inComment = false;
     };
@@ -50,6 +52,7 @@ std::vector<std::string> sceneLinesOf(const std::string& text) {
         }
         if (c == '\n') {
             endLine();
+            ++number;
         } else if (inComment) {
             continue;
         } else if (c == '\r') {
@@ -67,14 +70,26 @@ std::vector<std::string> sceneLinesOf(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> readSceneLines(const std::string& path) {
+std::vector<std::string> sceneLinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (NumberedLine& line : numberedSceneLinesOf(text)) lines.push_back(std::move(line.text));
+    return lines;
+}
+
+std::vector<NumberedLine> readNumberedSceneLines(const std::string& path) {
     std::optional<std::string> text = readSceneText(path);
     if (!text) {
         std::printf("ERROR parsing: file '%s' was not found\n", path.c_str());
         std::fflush(stdout);
         return {};
     }
-    return sceneLinesOf(*text);
+    return numberedSceneLinesOf(*text);
+}
+
+std::vector<std::string> readSceneLines(const std::string& path) {
+    std::vector<std::string> lines;
+    for (NumberedLine& line : readNumberedSceneLines(path)) lines.push_back(std::move(line.text));
+    return lines;
 }
 
 std::vector<std::string> splitWords(const std::string& line) {

@@ -18,6 +18,14 @@ std::vector<std::string> sceneLinesOf(const std::string& text);
 // the file cannot be read.
 std::vector<std::string> readSceneLines(const std::string& path);
 
+// The same lines with their number in the file (1-based), for messages.
+struct NumberedLine {
+    int number = 0;
+    std::string text;
+};
+std::vector<NumberedLine> numberedSceneLinesOf(const std::string& text);
+std::vector<NumberedLine> readNumberedSceneLines(const std::string& path);
+
 // Cuts at every space; empty words stay, except an empty last piece.
 std::vector<std::string> splitWords(const std::string& line);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/scene_lines.h"
+#include "scene/scene_style.h"
 
 using Words = std::vector<std::string>;
 
@@ -114,19 +115,83 @@ static VectorFieldLayer vectorFieldEntry(const Words& words) {
     return field;
 }
 
-SceneDescription parseSceneFile(const std::string& path) {
-    return parseSceneLines(readSceneLines(path));
+namespace {
+
+StyleTarget targetOf(const SceneDescription& scene) {
+    if (scene.layers.empty()) return StyleTarget::None;
+    switch (scene.layers.back().index()) {
+        case 0: return StyleTarget::Grid;
+        case 1: return StyleTarget::Mesh;
+        case 2: return StyleTarget::Vector;
+        case 3: return StyleTarget::VectorField;
+        default: return StyleTarget::TifDir;
+    }
 }
 
-SceneDescription parseSceneLines(const std::vector<std::string>& lines) {
+LayerStyle& lastStyle(SceneDescription& scene) {
+    return std::visit([](auto& record) -> LayerStyle& { return record.style; }, scene.layers.back());
+}
+
+void applyStyleLine(SceneDescription& scene, const StyleLine& line) {
+    switch (line.kind) {
+        case StyleKind::Light:
+            scene.lightGiven = true;
+            scene.lightAzimuth = line.azimuth;
+            scene.lightAltitude = line.altitude;
+            return;
+        case StyleKind::Exaggerate: scene.exaggeration = line.exaggeration; return;
+        default: break;
+    }
+    LayerStyle& style = lastStyle(scene);
+    switch (line.kind) {
+        case StyleKind::Ramp:
+            style.hasRamp = true;
+            style.rampName = line.rampName;
+            style.rampFile = line.rampFile;
+            style.range = line.range == RampRange::Fixed    ? StyleRange::Fixed
+                          : line.range == RampRange::Series ? StyleRange::Series
+                                                            : StyleRange::Auto;
+            style.min = line.min;
+            style.max = line.max;
+            style.lineNumber = line.lineNumber;
+            break;
+        case StyleKind::Label: style.label = line.label; break;
+        case StyleKind::Mode: style.startMode = line.mode; break;
+        case StyleKind::Arrows: style.arrowScale = line.arrowScale; break;
+        default: break;
+    }
+}
+
+void styleLine(SceneDescription& scene, const std::string& line, int lineNumber) {
+    StyleResult result = parseStyleLine(line, lineNumber, targetOf(scene));
+    if (!result.line) {
+        std::printf("%s\n", result.error.c_str());
+        std::fflush(stdout);
+        scene.messages.push_back(result.error);
+        return;
+    }
+    scene.styled = true;
+    applyStyleLine(scene, *result.line);
+}
+
+}  // namespace
+
+SceneDescription parseSceneFile(const std::string& path) {
+    return parseSceneLines(readNumberedSceneLines(path));
+}
+
+SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
     SceneDescription scene;
     TifDirSource tifDir;
-    for (const std::string& line : lines) {
+    for (const NumberedLine& numbered : lines) {
+        const std::string& line = numbered.text;
         Words words = splitWords(line);
         if (words.empty()) continue;
         const std::string& keyword = words[0];
         size_t count = words.size();
-        if (keyword == "out_dir") {
+        if (isStyleKeyword(keyword)) {
+            styleLine(scene, line, numbered.number);
+        } else if (keyword == "out_dir") {
             if (count >= 2) scene.outDirs.push_back(words[1]);
         } else if (keyword == "pos") {
             if (count >= 4) {

@@ -10,6 +10,7 @@
 
 #include "model/layers.h"
 #include "model/scene_setup.h"
+#include "scene/scene_lines.h"
 
 // One layer line of the scene: a record holding what the line says (paths,
 // name, colour, switches), none of the file contents yet.
@@ -21,14 +22,25 @@ struct SceneDescription {
     StartPosition start;                  // the last "pos" line
     double heading = 0, pitch = 0;        // the last "angles" line
     int tileSize = 1000;                  // the last "tilesize" line
+    // Scene-wide style: "light" (the last one) and "exaggerate".
+    bool lightGiven = false;
+    double lightAzimuth = 315, lightAltitude = 45;
+    double exaggeration = 1;
+    // Any style line was accepted: images then scale line widths and point
+    // sizes with the screenshot factor (scenes without stay as they were).
+    bool styled = false;
+    // One line per refused style line, as printed ("scene line N: ...").
+    std::vector<std::string> messages;
 };
 
 // The description of the scene file at path. A file that cannot be read
-// prints its message and gives an empty description.
+// prints its message and gives an empty description. Style lines (ramp,
+// label, mode, arrows) go to the style of the nearest layer line above them;
+// a refused style line prints its message and changes nothing.
 SceneDescription parseSceneFile(const std::string& path);
 
-// The same for lines already read (sceneLinesOf of the scene's text).
-SceneDescription parseSceneLines(const std::vector<std::string>& lines);
+// The same for lines already read (numberedSceneLinesOf of the scene's text).
+SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines);
 
 // Word conversions of the scene file.
 double numberOf(const std::string& word);         // leading float, 0 if none

@@ -74,8 +74,9 @@ std::string builtInList() {
 
 StyleResult parseRamp(Parser& p, StyleLine& style, StyleTarget target) {
     const Words& w = p.words;
-    if (target != StyleTarget::Grid && target != StyleTarget::TifDir)
-        return p.fail(std::string("ramp does not apply to a ") + targetName(target) + " layer (only grid and tif_dir)");
+    if (target != StyleTarget::Grid && target != StyleTarget::TifDir && target != StyleTarget::VectorField)
+        return p.fail(std::string("ramp does not apply to a ") + targetName(target) +
+                      " layer (only grid, tif_dir and vector_field)");
     if (w.size() < 3)
         return p.fail("ramp needs a ramp name or colour file, then <min> <max>, auto or series");
     if (isBuiltInRamp(w[1])) {

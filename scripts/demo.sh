@@ -7,8 +7,8 @@
 #   scripts/demo.sh --batch    headless only: also the viewer's own batch shots
 #
 # With a display the window stays open for the user (Esc quits). Without one,
-# or with CI=true, the viewer runs under xvfb-run, switches terrain and water to
-# lit triangles, writes one screenshot (key m) into demo/data/out and quits.
+# or with CI=true, the viewer runs under xvfb-run, writes one screenshot (key m)
+# into demo/data/out and quits.
 # VEMO_BUILD_DIR and VEMO_DEMO_DIR override build/ and demo/data; delete the
 # data folder to regenerate it.
 set -euo pipefail
@@ -37,10 +37,10 @@ if [[ ${1:-} == --drive ]]; then
   fi
   xdotool mousemove --sync 500 500
   xdotool windowfocus --sync "$wid"
-  # Keys queue up and are handled in order once start-up is done:
-  # o x4 turns the terrain from points into lit triangles, i selects the water
-  # grid, o x4 does the same for it, m writes the screenshot, n the batch shots.
-  keys=(o o o o i o o o o m)
+  # Keys queue up and are handled in order once start-up is done (the scene
+  # starts terrain and water as lit triangles): m writes the screenshot, n the
+  # batch shots.
+  keys=(m)
   [[ $batch == --batch ]] && keys+=(n)
   xdotool key --delay 100 "${keys[@]}" Escape
   for _ in $(seq 3000); do  # at most five minutes for the images
@@ -80,7 +80,7 @@ if [[ -z ${DISPLAY:-} || ${CI:-} == true ]]; then
 else
   cat <<'EOF'
 demo: arrows fly, q/a up/down, +/- step, right mouse drag turns the view;
-      i next layer, o its display mode (press o four times for lit terrain),
+      i next layer, o its display mode, l legend, e/E exaggeration,
       m screenshot, n flood series into out/, Esc quits.
 EOF
   exec "$viewer" scene.txt

@@ -295,8 +295,11 @@ SCENE = """\
 # i selects the next layer (name in the lower-left corner), o cycles its display
 # mode (grid: points, row lines, column lines, both, lit triangles, lit quads,
 # nothing; mesh: points, wireframe, surface, nothing), k background, u shading,
-# space prints the camera, m screenshot, n batch shots of the depth series,
-# Esc quits.
+# l legend on / off, e / E vertical exaggeration up / down, space prints the
+# camera, m screenshot, n batch shots of the depth series, Esc quits.
+
+# Sunlight from the north-west, 45 degrees up, fixed in the world.
+light 315 45
 
 # Screenshots (m) and batch shots (n) are written here; the folder must exist.
 out_dir out
@@ -311,12 +314,18 @@ tilesize 1600
 pos {pos}
 angles {angles}
 
-# Terrain, light brown; the first grid is the base of every "add" grid.
+# Terrain, light brown, as lit triangles; the first grid is the base of every
+# "add" grid.
 grid dem.tif 200 180 150
+mode 5
 
 # Water depth of time step 10, blue, stacked on the terrain. It must be the last
 # grid: the batch shots (n) replace the last grid with each file of tif_dir.
+# Coloured by depth (0 to 4 m, the legend in the top-right corner).
 grid depths/depth_010.tif 0 80 255 add
+ramp depth 0 4
+label Water depth [m]
+mode 5
 
 # Computational mesh, grey wireframe floating 2.5 m over the terrain
 # (reads mesh/domain.node, .ele, .edge, .poly).
@@ -332,9 +341,14 @@ vector gauges.shp 255 0 255
 # the three rasters share grid and no-data value; u and v hold the distance
 # travelled in {arrow:g} s, since the viewer draws them as lengths.
 vector_field velocity/base.tif velocity/u.tif velocity/v.tif 8 255 255 0
+arrows 1
 
-# Batch shots: every depth grid, blue, on the terrain, cells under 5 cm left out.
+# Batch shots: every depth grid on the terrain, cells under 5 cm left out,
+# coloured over the depth range of the whole series so that frames compare.
 tif_dir depths 0 80 255 add 0.05
+ramp depth series
+label Water depth [m]
+mode 5
 """
 
 

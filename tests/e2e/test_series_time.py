@@ -121,7 +121,7 @@ class SeriesTimeTest(ViewerTest):
                                 ["s_2.tif", "2", "0.7", "0.7"]])
 
         start = len(viewer.text())
-        viewer.key("e")
+        viewer.key("x")
         viewer.wait_for(r"envelope: maximum over 2 files", start=start)
         for name, expected in (("max", 0.7), ("arrival", 2), ("duration", 1)):
             ds = gdal.Open(self.path("out/envelope_%s.tif" % name))

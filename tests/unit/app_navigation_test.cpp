@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -76,6 +78,32 @@ TEST(DisplayModes, VectorLayersByContent) {
     cycleVectorMode(polygons);
     EXPECT_EQ(polygons.displayMode, 3);
     EXPECT_TRUE(polygons.showPoints);
+}
+
+// The scene's "mode n" gives what n presses of o give from mode 0.
+TEST(DisplayModes, StartModeEqualsPressesFromModeZero) {
+    for (int mode = 0; mode <= 6; ++mode) {
+        GridLayer pressed;
+        setGridMode(pressed, 0);
+        for (int k = 0; k < mode; ++k) cycleGridMode(pressed);
+        GridLayer set;
+        setGridMode(set, mode);
+        EXPECT_EQ(set.displayMode, mode);
+        EXPECT_EQ(std::vector<bool>({set.showPoints, set.showRowLines, set.showColumnLines, set.showTriangles,
+                                     set.showQuads}),
+                  std::vector<bool>({pressed.showPoints, pressed.showRowLines, pressed.showColumnLines,
+                                     pressed.showTriangles, pressed.showQuads}))
+            << mode;
+    }
+    MeshLayer mesh;
+    setMeshMode(mesh, 3);
+    EXPECT_TRUE(mesh.showSurface && !mesh.showWireframe && !mesh.showPoints);
+    VectorLayer lines;
+    lines.hasLines = true;
+    setVectorMode(lines, 0);
+    EXPECT_FALSE(lines.showPoints || lines.showLines);
+    setVectorMode(lines, 2);
+    EXPECT_TRUE(lines.showLines && !lines.showPoints);
 }
 
 TEST(ActiveLayer, CyclesGridsMeshesVectorsSkippingEmptyKinds) {

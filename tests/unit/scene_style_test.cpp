@@ -53,6 +53,9 @@ TEST(SceneStyle, GoodLinesBecomeValues) {
         {"mode 6", T::TifDir, make(StyleKind::Mode, [](StyleLine& s) { s.mode = 6; })},
         {"mode 3", T::Mesh, make(StyleKind::Mode, [](StyleLine& s) { s.mode = 3; })},
         {"mode 0", T::Vector, make(StyleKind::Mode, [](StyleLine& s) { s.mode = 0; })},
+        {"ramp depth 0 2", T::VectorField, make(StyleKind::Ramp, [](StyleLine& s) {
+             s.rampName = "depth", s.range = RampRange::Fixed, s.min = 0, s.max = 2;
+         })},
         {"arrows 2.5", T::VectorField, make(StyleKind::Arrows, [](StyleLine& s) { s.arrowScale = 2.5; })},
         {"light 315 45", T::None, make(StyleKind::Light, [](StyleLine& s) { s.azimuth = 315, s.altitude = 45; })},
         {"light -90 0", T::Mesh, make(StyleKind::Light, [](StyleLine& s) { s.azimuth = -90, s.altitude = 0; })},
@@ -98,7 +101,6 @@ TEST(SceneStyle, BadLinesGetAMessageNamingTheLine) {
         {"ramp viridis 0 inf", T::Grid},
         {"ramp viridis series", T::Grid},
         {"ramp viridis 0 1", T::Mesh},
-        {"ramp viridis auto", T::VectorField},
         {"ramp viridis auto", T::None},
         {"label", T::Grid},
         {"label   ", T::Grid},
@@ -140,8 +142,7 @@ TEST(SceneStyle, BadLinesGetAMessageNamingTheLine) {
         "scene line 12: ramp min 'nan' is not a finite number (nor auto or series)",
         "scene line 12: ramp max 'inf' is not a finite number",
         "scene line 12: ramp ... series is only for a tif_dir layer",
-        "scene line 12: ramp does not apply to a mesh layer (only grid and tif_dir)",
-        "scene line 12: ramp does not apply to a vector_field layer (only grid and tif_dir)",
+        "scene line 12: ramp does not apply to a mesh layer (only grid, tif_dir and vector_field)",
         "scene line 12: ramp has no layer line above it",
         "scene line 12: label has no text",
         "scene line 12: label has no text",

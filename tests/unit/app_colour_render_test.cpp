@@ -1,0 +1,299 @@
+// Colour by value as drawn, in a headless GL context: scenes written as real
+// rasters and scene files, prepared as the viewer prepares them, captured as
+// images are captured.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "app/batch_shots.h"
+#include "app/scene_preparation.h"
+#include "geometry/colour_ramp.h"
+#include "geometry/legend_composite.h"
+#include "output/image_capture.h"
+#include "render/egl_context.h"
+#include "render/frame.h"
+#include "render/gl_setup.h"
+#include "render/offscreen_target.h"
+#include "scene/scene_parser.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A raster of width x height cells of size 1, lower-left cell centre at (0, 0).
+void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst) {
+    RasterSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.geoTransform = {-0.5, 1, 0, height - 0.5, 0, -1};
+    spec.hasNoData = true;
+    for (int row = height - 1; row >= 0; --row)
+        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
+    writeRaster(path, spec);
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+class ColourRender : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("DISPLAY");
+        std::string error;
+        ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
+    }
+    void TearDown() override { destroyHeadlessGLContext(gl); }
+
+    // Parses and prepares the scene text, as start-up does, in a size x size window.
+    void prepare(const std::string& sceneText, int size) {
+        const std::string path = dir.file("scene.txt");
+        writeTextFile(path, sceneText);
+        ctx.view.windowWidth = ctx.view.windowHeight = size;
+        initGLState(size, size);
+        testing::internal::CaptureStdout();
+        const bool prepared = prepareScene(ctx, parseSceneFile(path));
+        ctx.view.lightingProgram = setupShaders();
+        ctx.view.rampLightingProgram = setupRampShaders();
+        printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(prepared) << printed;
+    }
+
+    void lookFrom(double x, double y, double z, double heading, double pitch) {
+        ctx.camera.x = x - ctx.sceneOriginX;
+        ctx.camera.y = y - ctx.sceneOriginY;
+        ctx.camera.z = z;
+        ctx.camera.heading = heading;
+        ctx.camera.pitch = pitch;
+    }
+
+    CapturedImage capture() {
+        CapturedImage image;
+        std::string error;
+        EXPECT_TRUE(captureImage(ctx, 1, CaptureMethod::onePass, image, error)) << error;
+        return image;
+    }
+
+    static Pixel at(const CapturedImage& image, int x, int y) {
+        const uint8_t* p = image.rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+        return {p[0], p[1], p[2]};
+    }
+
+    static int distance(Pixel p, Rgb c) {
+        return std::max({std::abs(p.r - c.r), std::abs(p.g - c.g), std::abs(p.b - c.b)});
+    }
+
+    HeadlessGLContext gl;
+    TempDir dir;
+    ViewerContext ctx;
+    std::string printed;
+};
+
+// Four level blocks of values 0, 1, 2, 3 seen from straight above: every
+// sampled pixel of a block is within 8/255 of the ramp's colour for its value,
+// drawn as lit triangles (under the light that follows the camera and under a
+// light fixed in the world) and as unlit points.
+TEST_F(ColourRender, LevelBlocksShowTheirRampColourLitAndUnlit) {
+    std::vector<double> values(40 * 40);
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i) values[j * 40 + i] = (i >= 20 ? 1 : 0) + (j >= 20 ? 2 : 0);
+    writeGrid(dir.file("blocks.tif"), 40, 40, values);
+    const ColourRamp viridis = *findBuiltInRamp("viridis");
+    struct Variant {
+        std::string lines;
+        bool points;
+    };
+    const std::vector<Variant> variants = {{"mode 5\n", false}, {"mode 5\nlight 315 45\n", false}, {"mode 1\n", true}};
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.lines);
+        ctx = ViewerContext{};
+        prepare("grid " + dir.file("blocks.tif") + " 255 255 255\nramp viridis 0 3\nlabel Value\n" + variant.lines,
+                400);
+        lookFrom(19.5, 19.5, 63, 0, -89.9);
+        const CapturedImage image = capture();
+        // Block centres are 10 cells from the view's centre: about 58 pixels.
+        for (int block = 0; block < 4; ++block) {
+            const int cx = 200 + (block % 2 ? 58 : -58), cy = 200 + (block / 2 ? -58 : 58);
+            const Rgb expected = rampColour(viridis, block, 0, 3);
+            int drawn = 0;
+            for (int y = cy - 12; y <= cy + 12; ++y)
+                for (int x = cx - 12; x <= cx + 12; ++x) {
+                    const Pixel p = at(image, x, y);
+                    if (variant.points && p.r + p.g + p.b == 0) continue;  // between the points
+                    ++drawn;
+                    ASSERT_LE(distance(p, expected), 8) << "block " << block << " at " << x << "," << y << ": "
+                                                        << p.r << " " << p.g << " " << p.b;
+                }
+            EXPECT_GT(drawn, variant.points ? 8 : 600) << "block " << block;
+        }
+        // The legend is in the image's top-right corner: its bar shows the ramp's top colour.
+        bool topColour = false;
+        for (int y = 0; y < 120 && !topColour; ++y)
+            for (int x = 300; x < 400 && !topColour; ++x) topColour = distance(at(image, x, y), viridis.entries[255]) <= 2;
+        EXPECT_TRUE(topColour);
+    }
+}
+
+// One range over a whole series: a cell of equal value keeps its colour while
+// the series' maximum grows from 0.1 to 3, and the legend's pixels are the
+// same in every frame.
+TEST_F(ColourRender, SeriesRangeKeepsColoursAndLegendAcrossFrames) {
+    writeGrid(dir.file("base.tif"), 30, 30, std::vector<double>(900, 0.0));
+    const std::string series = dir.file("series");
+    ASSERT_EQ(std::system(("mkdir -p " + series).c_str()), 0);
+    const double maxima[] = {0.1, 1, 3};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> depth(900, 0.1);
+        for (int j = 0; j < 30; ++j)
+            for (int i = 15; i < 30; ++i) depth[j * 30 + i] = maxima[k];
+        writeGrid(series + "/depth_" + std::to_string(k + 1) + ".tif", 30, 30, depth);
+    }
+    prepare("grid " + dir.file("base.tif") + " 120 120 120\nmode 5\ngrid " + series +
+                "/depth_1.tif 0 0 255 add\nmode 5\ntif_dir " + series +
+                " 0 0 255 add\nramp viridis series\nlabel Depth [m]\nmode 5\n",
+            300);
+    ASSERT_TRUE(ctx.layers.tifDirs[0].style.rampReady) << printed;
+    EXPECT_FLOAT_EQ(ctx.layers.tifDirs[0].style.min, 0.1f);
+    EXPECT_FLOAT_EQ(ctx.layers.tifDirs[0].style.max, 3);
+    lookFrom(14.5, 14.5, 50, 0, -89.9);
+    const ColourRamp viridis = *findBuiltInRamp("viridis");
+    const Rgb shallow = rampColour(viridis, 0.1f, 0.1f, 3);
+    std::vector<CapturedImage> frames;
+    for (int k = 0; k < 3; ++k) {
+        testing::internal::CaptureStdout();
+        loadBatchGrid(ctx, ctx.layers.tifDirs[0], "depth_" + std::to_string(k + 1) + ".tif");
+        testing::internal::GetCapturedStdout();
+        frames.push_back(capture());
+        // The west half (value 0.1 in every frame) keeps its colour.
+        for (int y = 120; y < 180; y += 7)
+            for (int x = 90; x < 140; x += 7)
+                EXPECT_LE(distance(at(frames[k], x, y), shallow), 8) << "frame " << k << " at " << x << "," << y;
+    }
+    const LegendImage legend = buildLegendImage(viridis, ctx.view.legend.min, ctx.view.legend.max, "Depth [m]", 1);
+    const PixelBox box = legendPlacement(300, 300, legend.image.width, legend.image.height, 1);
+    ASSERT_GT(box.width, 0);
+    for (int k = 1; k < 3; ++k)
+        for (int y = box.top; y < box.top + box.height; ++y)
+            for (int x = box.left; x < box.left + box.width; ++x) {
+                const Pixel a = at(frames[0], x, y), b = at(frames[k], x, y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "frame " << k << " at " << x << "," << y;
+            }
+    // The deep half does change: the frames are not all one picture.
+    EXPECT_GT(distance(at(frames[2], 210, 150), shallow), 40);
+}
+
+// A light fixed in the world: a round hill seen from the south-west and from
+// the north-east at the same pitch looks about as bright (the light, from the
+// north-west, falls alike on both sides).
+TEST_F(ColourRender, WorldLightDoesNotFollowTheCamera) {
+    std::vector<double> hill(61 * 61);
+    for (int j = 0; j < 61; ++j)
+        for (int i = 0; i < 61; ++i)
+            hill[j * 61 + i] = 15 * std::exp(-((i - 30) * (i - 30) + (j - 30) * (j - 30)) / 150.0);
+    writeGrid(dir.file("hill.tif"), 61, 61, hill);
+    auto meanBrightness = [&](const CapturedImage& image) {
+        double sum = 0;
+        size_t count = 0;
+        for (size_t k = 0; k + 2 < image.rgb.size(); k += 3) {
+            const int v = image.rgb[k] + image.rgb[k + 1] + image.rgb[k + 2];
+            if (v == 0) continue;  // background
+            sum += v;
+            ++count;
+        }
+        return count ? sum / static_cast<double>(count) : 0.0;
+    };
+    struct Result {
+        double southWest, northEast;
+    };
+    auto bothSides = [&](const std::string& light) {
+        ctx = ViewerContext{};
+        prepare("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\n" + light, 200);
+        lookFrom(-20, -20, 45, 45, -30);
+        const double sw = meanBrightness(capture());
+        lookFrom(80, 80, 45, 225, -30);
+        const double ne = meanBrightness(capture());
+        return Result{sw, ne};
+    };
+    const Result fixed = bothSides("light 315 45\n");
+    ASSERT_GT(fixed.southWest, 0);
+    EXPECT_LT(std::abs(fixed.southWest - fixed.northEast) / std::max(fixed.southWest, fixed.northEast), 0.10)
+        << fixed.southWest << " " << fixed.northEast;
+    const Result following = bothSides("");
+    // The check has teeth: the light that follows the camera fails it.
+    EXPECT_GT(std::abs(following.southWest - following.northEast) /
+                  std::max(following.southWest, following.northEast),
+              0.10)
+        << following.southWest << " " << following.northEast;
+}
+
+// "exaggerate 2" draws what a raster of doubled heights (above the lowest
+// point) draws, up to rounding, and clearly not the raster as it is.
+TEST_F(ColourRender, ExaggerationStretchesHeightsAboveTheLowestPoint) {
+    std::vector<double> hill(41 * 41), doubled(41 * 41);
+    for (int j = 0; j < 41; ++j)
+        for (int i = 0; i < 41; ++i)
+            hill[j * 41 + i] = 5 + 8 * std::exp(-((i - 20) * (i - 20) + (j - 14) * (j - 14)) / 60.0);
+    const double lowest = *std::min_element(hill.begin(), hill.end());
+    for (size_t k = 0; k < hill.size(); ++k) doubled[k] = lowest + 2 * (hill[k] - lowest);
+    writeGrid(dir.file("hill.tif"), 41, 41, hill);
+    writeGrid(dir.file("doubled.tif"), 41, 41, doubled);
+    auto view = [&](const std::string& scene) {
+        ctx = ViewerContext{};
+        prepare(scene, 200);
+        lookFrom(20, -25, 30, 0, -25);
+        return capture();
+    };
+    const CapturedImage stretched = view("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\nexaggerate 2\n");
+    EXPECT_NEAR(ctx.view.lowestZ, lowest, 1e-4);
+    const CapturedImage reference = view("grid " + dir.file("doubled.tif") + " 200 180 150\nmode 5\n");
+    const CapturedImage plain = view("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\n");
+    auto differing = [](const CapturedImage& a, const CapturedImage& b) {
+        size_t count = 0;
+        for (size_t k = 0; k + 2 < a.rgb.size(); k += 3)
+            count += std::abs(a.rgb[k] - b.rgb[k]) + std::abs(a.rgb[k + 1] - b.rgb[k + 1]) +
+                         std::abs(a.rgb[k + 2] - b.rgb[k + 2]) > 24;
+        return count;
+    };
+    EXPECT_LT(differing(stretched, reference), 200u * 200u / 50);
+    EXPECT_GT(differing(stretched, plain), 200u * 200u / 20);
+}
+
+// The window shows the legend where an image of scale 1 has it, pixel for
+// pixel; with the legend off neither has it.
+TEST_F(ColourRender, WindowLegendMatchesTheImageLegend) {
+    writeGrid(dir.file("g.tif"), 20, 20, std::vector<double>(400, 1.0));
+    prepare("grid " + dir.file("g.tif") + " 255 0 0\nramp depth 0 2\nlabel Depth [m]\nmode 5\n", 300);
+    lookFrom(10, -20, 30, 0, -40);
+    ASSERT_TRUE(ctx.view.legend.present);
+    auto windowFrame = [&] {
+        OffscreenFramebuffer target;
+        std::string error;
+        EXPECT_TRUE(createOffscreenFramebuffer(target, 300, 300, DepthFormat::Depth24, error)) << error;
+        bindOffscreenFramebuffer(target);
+        glViewport(0, 0, 300, 300);
+        drawFrame(ctx, nullptr);
+        CapturedImage image;
+        image.width = image.height = 300;
+        image.rgb.resize(300 * 300 * 3);
+        EXPECT_TRUE(readOffscreenRgbTopDown(target, image.rgb.data()));
+        destroyOffscreenFramebuffer(target);
+        return image;
+    };
+    const PixelBox box = legendPlacement(300, 300, ctx.view.legend.imageWidth, ctx.view.legend.imageHeight, 1);
+    const CapturedImage shown = windowFrame(), written = capture();
+    for (int y = box.top; y < box.top + box.height; ++y)
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            const Pixel a = at(shown, x, y), b = at(written, x, y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+        }
+    EXPECT_GT(at(shown, box.left + 2, box.top + 2).r, 200);  // the light background
+    ctx.view.legend.visible = false;
+    const CapturedImage hidden = windowFrame();
+    EXPECT_LT(at(hidden, box.left + 2, box.top + 2).r, 200);
+}
+
+}  // namespace
