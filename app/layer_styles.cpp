@@ -14,6 +14,7 @@
 #include "geometry/light_direction.h"
 #include "readers/colour_file.h"
 #include "readers/series_listing.h"
+#include "model/alloc_report.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void keepOwnValues(GridLayer& grid) {
     try {
         grid.colourValues = FloatArray(new float[count]);
     } catch (const std::bad_alloc&) {
-        report("error in malloc 1D float");
+        reportAllocationFailure(AllocatedKind::floats);
         return;
     }
     std::memcpy(grid.colourValues.get(), grid.values.get(), count * sizeof(float));

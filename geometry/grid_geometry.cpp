@@ -3,6 +3,8 @@
 // per thread. A counting walk before each stage gives every band the place of
 // its output, so the result does not depend on the number of threads.
 #include "geometry/grid_geometry.h"
+#include "model/alloc_report.h"
+#include "model/huge_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +14,6 @@
 #include <thread>
 
 #include "geometry/colour_ramp.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 
 namespace {
@@ -60,8 +57,8 @@ void runJobs(int count, const Job& job) {
 
 int64_t bandStart(int64_t n, int t, int jobs) { return n * t / jobs; }
 
-const char* const kFloatMessage = "error in malloc 1D float";
-const char* const kIntMessage = "error in malloc 1D int";
+constexpr AllocatedKind kFloatMessage = AllocatedKind::floats;
+constexpr AllocatedKind kIntMessage = AllocatedKind::ints;
 
 // A window whose arrays cannot be had: nothing of it may be used.
 GridGeometry failedGeometry() {
@@ -72,27 +69,9 @@ GridGeometry failedGeometry() {
 }
 
 // Reports the failure; the build stops.
-GridGeometry allocationFailure(const char* message) {
-    printf("%s", message);
-    fflush(stdout);
+GridGeometry allocationFailure(AllocatedKind kind) {
+    reportAllocationFailure(kind);
     return failedGeometry();
-}
-
-// Fresh pages cost a fault each on first touch, which dominates the build of
-// a large window (the more so under virtualisation); huge pages cut the
-// faults 512-fold. Only a hint: no memory or content changes hands.
-void adviseHugePages(const void* data, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr size_t kHugePage = size_t{2} << 20;
-    if (bytes < 2 * kHugePage) return;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 // Sizes an empty output list; throws std::bad_alloc.

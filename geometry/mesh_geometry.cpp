@@ -1,11 +1,11 @@
 // Mesh geometry: every triangle gets three vertices of its own and one face
 // normal, so it is shaded flat.
 #include "geometry/mesh_geometry.h"
+#include "model/alloc_report.h"
 
 #include <cmath>
 #include <cstdio>
 #include <new>
-
 
 namespace {
 
@@ -46,8 +46,7 @@ void faceNormal(const MeshNode& n0, const MeshNode& n1, const MeshNode& n2, floa
 }
 
 MeshGeometry allocationFailure() {
-    printf("error in malloc 1D float");
-    fflush(stdout);
+    reportAllocationFailure(AllocatedKind::floats);
     MeshGeometry g;
     g.failed = true;
     return g;

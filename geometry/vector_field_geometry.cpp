@@ -9,6 +9,7 @@
 
 #include "geometry/colour_ramp.h"
 #include "geometry/grid_geometry.h"
+#include "model/alloc_report.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ Samples samplesIn(int64_t begin, int64_t end, int64_t step) {
 }
 
 VectorFieldGeometry allocationFailure() {
-    printf("error in malloc 1D float");
-    fflush(stdout);
+    reportAllocationFailure(AllocatedKind::floats);
     VectorFieldGeometry g;
     g.empty = false;
     g.failed = true;

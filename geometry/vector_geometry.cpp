@@ -1,16 +1,15 @@
 // Vector-layer geometry: one vertex per feature point; polylines also get an
 // index run each, drawn as separate line strips.
 #include "geometry/vector_geometry.h"
+#include "model/alloc_report.h"
 
 #include <cstdio>
 #include <new>
 
-
 namespace {
 
 VectorGeometry allocationFailure() {
-    printf("error in malloc 1D float");
-    fflush(stdout);
+    reportAllocationFailure(AllocatedKind::floats);
     VectorGeometry g;
     g.failed = true;
     return g;

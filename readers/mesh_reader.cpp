@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "model/numbers.h"
 #include "model/bounded_lines.h"
 #include "model/file_checks.h"
 
@@ -30,11 +31,7 @@ static double leadingDecimal(const char* p, const char* end) {
     else if (p < end && *p == '-') ++p;
     // Only digits or a point may follow the sign: no inf, nan or hex forms.
     if (p >= end || !(isDigit(*p) || (*p == '.' && p + 1 < end && isDigit(p[1])))) return 0.0;
-    double value = 0.0;
-    auto [stop, error] = std::from_chars(start, end, value);
-    if (error == std::errc::result_out_of_range)  // overflow to infinity, underflow to 0
-        return std::strtod(std::string(start, stop).c_str(), nullptr);
-    return error == std::errc() ? value : 0.0;
+    return decimalPrefix(start, end);
 }
 
 static void parseNumbers(const std::string& line, std::vector<double>& numbers) {

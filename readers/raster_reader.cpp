@@ -12,27 +12,11 @@
 
 #include <gdal_priv.h>
 
+#include "model/alloc_report.h"
 #include "model/file_checks.h"
+#include "model/huge_pages.h"
 #include "model/memory_limits.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
-// First-touch page faults, one per 4 KiB page, cost more than reading a large
-// raster itself; transparent huge pages cut them 512-fold where allowed.
-static void preferHugePages(void* data, size_t bytes) {
-#ifdef __linux__
-    const uintptr_t huge = uintptr_t(2) << 20;
-    if (bytes < 4 * huge) return;
-    uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 bool allocFloatArray(FloatArray& array, int64_t n) {
     array.reset();
@@ -41,11 +25,10 @@ bool allocFloatArray(FloatArray& array, int64_t n) {
     if (n >= 0 && static_cast<uint64_t>(n) <= PTRDIFF_MAX / sizeof(float))
         data = static_cast<float*>(std::calloc(n > 0 ? static_cast<size_t>(n) : 1, sizeof(float)));
     if (!data) {
-        std::printf("error in malloc 1D float");
-        std::fflush(stdout);
+        reportAllocationFailure(AllocatedKind::floats);
         return false;
     }
-    preferHugePages(data, static_cast<size_t>(n) * sizeof(float));
+    adviseHugePages(data, static_cast<size_t>(n) * sizeof(float));
     array = FloatArray(data, [](float* p) { std::free(p); });
     return true;
 }
@@ -141,8 +124,7 @@ static bool readBandSouthFirst(GDALRasterBand* band, float* values, int width, i
     if (blockBytes <= PTRDIFF_MAX) block.reset(new (std::nothrow) unsigned char[blockBytes]);
     if (block && exact.active) scratch.reset(new (std::nothrow) double[static_cast<size_t>(blockWidth)]);
     if (!block || (exact.active && !scratch)) {
-        std::printf("error in malloc 1D float");
-        std::fflush(stdout);
+        reportAllocationFailure(AllocatedKind::floats);
         return false;
     }
 

@@ -9,6 +9,7 @@
 #include "geometry/mesh_geometry.h"
 #include "geometry/vector_field_geometry.h"
 #include "geometry/vector_geometry.h"
+#include "model/alloc_report.h"
 #include "render/gl_buffers.h"
 
 // Nothing drawn lies above the highest vertex uploaded (the near plane of
@@ -97,8 +98,7 @@ void buildVectorGeometry(ViewerContext& ctx, VectorLayer& layer) {
         layer.lineLengths.insert(layer.lineLengths.end(), g.lineLengths.begin(),
                                  g.lineLengths.end());
     } catch (const std::bad_alloc&) {
-        std::printf("error in malloc 1D int");
-        std::fflush(stdout);
+        reportAllocationFailure(AllocatedKind::ints);
         return;
     }
     // The buffers hold exactly the vertices built; drawing reads vertexCount.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/numbers.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_style.h"
 
@@ -25,11 +26,7 @@ double numberOf(const std::string& word) {
         ++start;
         if (start < end && (*start == '-' || *start == '+')) return 0.0;
     }
-    double value = 0.0;
-    auto [stop, error] = std::from_chars(start, end, value);
-    if (error == std::errc::result_out_of_range)  // overflow to infinity, underflow to 0
-        return std::strtod(std::string(start, stop).c_str(), nullptr);
-    return error == std::errc() ? value : 0.0;
+    return decimalPrefix(start, end);
 }
 
 uint32_t sampleStepOf(const std::string& word) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/colour_ramp.h"
+#include "model/numbers.h"
 #include "model/file_checks.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_parser.h"
@@ -35,9 +36,9 @@ bool hasLeadingNumber(const std::string& word) {
         ++p;
         if (p < end && (*p == '-' || *p == '+')) return false;
     }
-    double value = 0;
-    auto [stop, error] = std::from_chars(p, end, value);
-    return stop != p && (error == std::errc() || error == std::errc::result_out_of_range);
+    const char* stop = p;
+    decimalPrefix(p, end, &stop);
+    return stop != p;
 }
 
 struct Parser {

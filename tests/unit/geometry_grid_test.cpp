@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/grid_geometry.h"
+#include "tests/support/grid_reference.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -34,111 +35,9 @@ std::vector<float> normalOf(const GridGeometry& g, int k) {
 GridGeometry referenceGrid(const GridLayer& grid, double x0, double y0, double extentX,
                            double extentY, bool lines, bool triangles, bool quads, double originX,
                            double originY) {
-    GridGeometry g;
     const GridWindow w = gridWindow(grid.width, grid.height, grid.xll, grid.yll, grid.cellSize, x0,
                                     y0, extentX, extentY);
-    const int nx = w.i1 - w.i0, ny = w.j1 - w.j0;
-    if (nx < 1 || ny < 1) return g;
-    g.empty = false;
-    const int n = nx * ny;
-    std::vector<float> vertex(3 * n), color(3 * n), normal(3 * n);
-    std::vector<int> map(n);
-    float maxZ = 0.0f;
-    int k = 0;
-    std::vector<int> run;
-    std::vector<std::vector<int>> rowRuns, columnRuns;
-    for (int j = w.j0; j < w.j1; ++j) {
-        for (int i = w.i0; i < w.i1; ++i) {
-            const int m = (j - w.j0) * nx + (i - w.i0);
-            map[m] = -1;
-            const float v = grid.values[j * grid.width + i];
-            if (static_cast<double>(v) == grid.noData) {
-                if (!run.empty()) rowRuns.push_back(run), run.clear();
-                continue;
-            }
-            vertex[3 * k] = static_cast<float>(i * grid.cellSize + (grid.xll - originX));
-            vertex[3 * k + 1] = static_cast<float>(j * grid.cellSize + (grid.yll - originY));
-            vertex[3 * k + 2] = v;
-            for (int c = 0; c < 3; ++c) color[3 * k + c] = grid.color[c];
-            if (v > maxZ) maxZ = v;
-            run.push_back(k);
-            map[m] = k++;
-        }
-        if (!run.empty()) rowRuns.push_back(run), run.clear();
-    }
-    const int vertexCount = k;
-    if (lines) {
-        std::vector<uint32_t> columnIndices;
-        for (int a = 0; a < nx; ++a) {
-            for (int b = 0; b < ny; ++b) {
-                const int v = map[b * nx + a];
-                if (v >= 0) {
-                    columnIndices.push_back(v);
-                    run.push_back(v);
-                } else if (!run.empty()) {
-                    columnRuns.push_back(run), run.clear();
-                }
-            }
-            if (!run.empty()) columnRuns.push_back(run), run.clear();
-        }
-        g.columnLineIndices = columnIndices;
-        for (const auto& r : rowRuns) {
-            g.rowLineLengths.push_back(static_cast<int32_t>(r.size()));
-            g.rowLineIndices.insert(g.rowLineIndices.end(), r.begin(), r.end());
-        }
-        for (const auto& r : columnRuns) g.columnLineLengths.push_back(static_cast<int32_t>(r.size()));
-    }
-    if ((triangles || quads) && nx > 1) {
-        for (int a = 0; a < nx - 1; ++a) {
-            for (int b = 0; b < ny - 1; ++b) {
-                const int around[4] = {map[b * nx + a], map[b * nx + a + 1],
-                                       map[(b + 1) * nx + a + 1], map[(b + 1) * nx + a]};
-                std::vector<uint32_t> c;
-                for (int v : around)
-                    if (v != -1) c.push_back(v);
-                if (c.size() == 3 && triangles) g.triangleIndices.insert(g.triangleIndices.end(), {c[0], c[1], c[2]});
-                if (c.size() == 4 && triangles)
-                    g.triangleIndices.insert(g.triangleIndices.end(), {c[0], c[1], c[2], c[2], c[3], c[0]});
-                if (c.size() == 4 && quads) g.quadIndices.insert(g.quadIndices.end(), {c[0], c[1], c[2], c[3]});
-            }
-        }
-    }
-    auto at = [&](int a, int b) { return map[b * nx + a]; };
-    for (int a = 0; a < nx; ++a) {
-        for (int b = 0; b < ny; ++b) {
-            const int p = at(a, b);
-            if (p < 0) continue;
-            auto diff = [&](int q, float d[3]) {
-                for (int c = 0; c < 3; ++c) d[c] = vertex[3 * q + c] - vertex[3 * p + c];
-            };
-            float sum[3] = {0, 0, 0};
-            int count = 0;
-            auto add = [&](int q1, int q2) {
-                if (q1 < 0 || q2 < 0) return;
-                float u[3], v[3];
-                diff(q1, u);
-                diff(q2, v);
-                const float c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                                    u[0] * v[1] - u[1] * v[0]};
-                const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-                for (int i = 0; i < 3; ++i) sum[i] += c[i] / length;
-                ++count;
-            };
-            const int r = a < nx - 1 ? at(a + 1, b) : -1, u = b < ny - 1 ? at(a, b + 1) : -1;
-            const int l = a > 0 ? at(a - 1, b) : -1, d = b > 0 ? at(a, b - 1) : -1;
-            add(r, u);
-            add(d, r);
-            add(l, d);
-            add(u, l);
-            for (int c = 0; c < 3; ++c)
-                normal[3 * p + c] = count > 0 ? sum[c] / static_cast<float>(count) : 0.0f;
-        }
-    }
-    g.vertexCount = vertexCount;
-    g.positions.assign(vertex.begin(), vertex.begin() + 3 * vertexCount);
-    g.colors.assign(color.begin(), color.begin() + 3 * vertexCount);
-    g.normals.assign(normal.begin(), normal.begin() + 3 * vertexCount);
-    g.maxZ = maxZ;
+    GridGeometry g = gridGeometryReference(grid, w, lines, triangles, quads, originX, originY);
     g.centreX = x0 + extentX * 0.5;
     g.centreY = y0 + extentY * 0.5;
     return g;
