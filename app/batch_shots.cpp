@@ -69,12 +69,7 @@ GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
     grid.path = source.folder + "/" + listedName;
     grid.color = source.color;
     grid.add = source.add;
-    grid.showPoints = replaced.showPoints;
-    grid.showRowLines = replaced.showRowLines;
-    grid.showColumnLines = replaced.showColumnLines;
-    grid.showTriangles = replaced.showTriangles;
-    grid.showQuads = replaced.showQuads;
-    grid.add = source.add;
+    copyDisplaySwitches(grid, replaced);
     grid.style = source.style;
     if (source.style.startMode >= 0) setGridMode(grid, source.style.startMode);
     removeLast(grids);

@@ -1,25 +1,19 @@
 #include "app/series_grid.h"
 
 #include "app/batch_shots.h"
+#include "app/navigation.h"
 
 GridLayer& seriesGrid(ViewerContext& ctx, const TifDirSource& source, const std::string& name) {
     std::vector<GridLayer>& grids = ctx.layers.grids;
-    if (grids.size() >= 2) {
-        GridLayer& replaced = replaceLastGrid(ctx, source, name);
-        replaced.add = source.add;  // read by the probe only, never by drawing
-        return replaced;
-    }
+    if (grids.size() >= 2) return replaceLastGrid(ctx, source, name);
     const GridLayer& terrain = grids.back();
     GridLayer grid;
     grid.path = source.folder + "/" + name;
     grid.color = source.color;
     grid.add = source.add;
-    grid.displayMode = terrain.displayMode;
-    grid.showPoints = terrain.showPoints;
-    grid.showRowLines = terrain.showRowLines;
-    grid.showColumnLines = terrain.showColumnLines;
-    grid.showTriangles = terrain.showTriangles;
-    grid.showQuads = terrain.showQuads;
+    copyDisplaySwitches(grid, terrain);
+    grid.style = source.style;
+    if (source.style.startMode >= 0) setGridMode(grid, source.style.startMode);
     grids.push_back(grid);
     return grids.back();
 }

@@ -15,14 +15,19 @@
 #include "app/batch_shots.h"
 #include "app/layer_styles.h"
 #include "app/navigation.h"
+#include "app/series_grid.h"
+#include "app/probe.h"
 #include "app/progress.h"
 #include "app/scene_preparation.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/text_raster.h"
 #include "model/scene_setup.h"
+#include "output/envelope_writer.h"
+#include "output/hydrograph_writer.h"
 #include "output/image_capture.h"
 #include "output/png_encoder.h"
 #include "output/video_encoder.h"
+#include "readers/envelope.h"
 #include "readers/grid_accumulation.h"
 #include "readers/raster_reader.h"
 #include "readers/series_listing.h"
@@ -65,12 +70,7 @@ PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
     grid.path = job.source.folder + "/" + name;
     grid.color = job.source.color;
     grid.add = job.source.add;
-    grid.displayMode = job.switches.displayMode;
-    grid.showPoints = job.switches.showPoints;
-    grid.showRowLines = job.switches.showRowLines;
-    grid.showColumnLines = job.switches.showColumnLines;
-    grid.showTriangles = job.switches.showTriangles;
-    grid.showQuads = job.switches.showQuads;
+    copyDisplaySwitches(grid, job.switches);
     grid.style = job.source.style;
     readSeriesGrid(grid, job.source, job.base);
     file.readable = grid.values && grid.width > 0 && grid.height > 0;
@@ -169,6 +169,43 @@ int renderStill(ViewerContext& ctx, const RenderOptions& options, const std::str
     return 0;
 }
 
+// --probe, --csv and --envelope: what the series holds at a point and over
+// every cell, over the whole series (not only this process's part).
+int seriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
+    if (!options.probe && options.envelopeDir.empty()) return 0;
+    if (ctx.layers.tifDirs.empty()) {
+        fail("the scene has no tif_dir for --probe or --envelope");
+        return 1;
+    }
+    const TifDirSource& source = ctx.layers.tifDirs[0];
+    std::vector<std::string> names;
+    std::string error;
+    if (!listSeriesFiles(source.folder, names, error)) {
+        fail(error);
+        return 1;
+    }
+    const int base = ctx.window.baseGridIndex;
+    const GridLayer* baseGrid = source.add && base != -1 ? &ctx.layers.grids[base] : nullptr;
+    int failures = 0;
+    if (options.probe) {
+        std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
+        if (!options.csv.empty() && !writeHydrographCsv(source.folder, names, options.probeX, options.probeY,
+                                                        baseGrid, source.threshold, options.csv, error)) {
+            fail(error);
+            ++failures;
+        }
+    }
+    if (!options.envelopeDir.empty()) {
+        EnvelopeResult envelope;
+        if (!computeEnvelope(source.folder, names, source.threshold, envelope, error, stderr) ||
+            !writeEnvelope(envelope, options.envelopeDir, error)) {
+            fail(error);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
     SceneLayers& layers = ctx.layers;
     if (layers.grids.empty()) {
@@ -199,21 +236,10 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     const SeriesRange part = partOfSeries(static_cast<long long>(names.size()), options.partIndex,
                                           options.partCount);
 
-    // With the terrain alone, the series is drawn over it as a layer of its
-    // own; otherwise it takes the last grid's place, as the n key does.
-    if (layers.grids.size() == 1) {
-        GridLayer slot;
-        const GridLayer& terrain = layers.grids[0];
-        slot.displayMode = terrain.displayMode;
-        slot.showPoints = terrain.showPoints;
-        slot.showRowLines = terrain.showRowLines;
-        slot.showColumnLines = terrain.showColumnLines;
-        slot.showTriangles = terrain.showTriangles;
-        slot.showQuads = terrain.showQuads;
-        layers.grids.push_back(slot);
-    }
+    // The grid the series is drawn in (app/series_grid.h): the last grid's
+    // place, or a layer of its own over a scene whose only grid is the terrain.
+    if (part.begin < part.end) seriesGrid(ctx, source, names[part.begin]);
     if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
-    else if (source.style.startMode >= 0) setGridMode(layers.grids.back(), source.style.startMode);
 
     SeriesJob job;
     job.source = source;
@@ -315,8 +341,11 @@ int renderWithOptions(const RenderOptions& options) {
             fail("no output folder: give --out DIR or an out_dir line in the scene");
         else if (!writableFolder(outDir))
             fail("output folder " + outDir + " is missing or not writable");
-        else
+        else {
+            const int products = seriesProducts(ctx, options);
             status = options.still ? renderStill(ctx, options, outDir) : renderSeries(ctx, options, outDir);
+            if (products > 0) status = 1;
+        }
     }
     ctx = ViewerContext{};
     destroyHeadlessGLContext(gl);

@@ -171,6 +171,17 @@ struct TifDirSource {
     LayerStyle style;
 };
 
+// The display mode and show flags of one grid given to another (a series file
+// taking the place or the look of the grid before it).
+inline void copyDisplaySwitches(GridLayer& to, const GridLayer& from) {
+    to.displayMode = from.displayMode;
+    to.showPoints = from.showPoints;
+    to.showRowLines = from.showRowLines;
+    to.showColumnLines = from.showColumnLines;
+    to.showTriangles = from.showTriangles;
+    to.showQuads = from.showQuads;
+}
+
 // The point each layer's vertices are stored relative to: its own lower-left
 // corner, so that their single-precision coordinates stay as fine as the
 // layer itself, wherever the other layers lie.

@@ -140,6 +140,27 @@ class RenderTest(ViewerTest):
         self.assertIn(b"3/3", seen)
         self.assertNotIn(b"1/3 depth_1.tif\n", seen)
 
+    def test_probe_csv_and_envelope_without_a_display(self):
+        # The north-west cell is wet in every file: 0.5, 1.0, 1.5 m.
+        result = self.render("scene.txt", "--quiet", "--probe", "%r,%r" % (X0 + 0.5, Y0 + 49.5),
+                             "--csv", "out/gauge.csv", "--envelope", "out")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("probe x 500000.500 y 4000049.500: dem.tif 20; series/depth_1.tif 0.5 stacked 20.5",
+                      result.stdout)
+        with open(self.path("out/gauge.csv")) as f:
+            rows = [line.split(",") for line in f.read().splitlines()]
+        self.assertEqual(rows[0], ["file", "step", "value", "stacked_height"])
+        self.assertEqual([(r[0], r[1], float(r[2])) for r in rows[1:]],
+                         [("depth_%d.tif" % k, str(k), 0.5 * k) for k in (1, 2, 3)])
+        from osgeo import gdal
+        maximum = gdal.Open(self.path("out/envelope_max.tif"))
+        self.assertEqual(maximum.GetGeoTransform(), (X0, 1.0, 0.0, Y0 + 50, 0.0, -1.0))
+        self.assertAlmostEqual(float(maximum.ReadAsArray()[0, 0]), 1.5)
+        arrival = gdal.Open(self.path("out/envelope_arrival.tif")).ReadAsArray()
+        self.assertEqual(int(arrival[0, 0]), 1)
+        self.assertEqual(sorted(n for n in os.listdir(self.path("out")) if n.startswith("shot_")),
+                         ["shot_depth_%d.tif.png" % k for k in (1, 2, 3)])
+
     def test_a_killed_run_leaves_no_partial_image(self):
         for step in range(4, 40):
             depth = [[0.1 * step] * 60 for _ in range(50)]
