@@ -87,7 +87,11 @@ struct Span {
     const float* values = nullptr;  // raster node (i0, j0)
     int64_t stride = 0;             // raster width
     int64_t nx = 0, ny = 0;
-    double noData = 0;
+    // The no-data value as the float cells would hold it, NaN when no float
+    // equals it: then a cell is valid exactly when it is no NaN itself, and
+    // the test is two float comparisons (isNoData's rule, without widening
+    // every cell to double).
+    float noDataCell = 0;
     const float* columnX = nullptr;  // x of each window column, relative to the origin
     const float* rowY = nullptr;
     const uint32_t* vertexStart = nullptr;  // per row: vertex number of its first valid node
@@ -100,9 +104,8 @@ struct Span {
     double rampMin = 0, rampMax = 0;
 
     const float* row(int64_t b) const { return values + b * stride; }
-    // NaN cells are never drawn (isNoData), flat-coloured or ramp-coloured.
-    bool dropNaN = false;
-    bool valid(float v) const { return !isNoData(v, noData); }
+    // NaN cells are never drawn, flat-coloured or ramp-coloured.
+    bool valid(float v) const { return v == v && v != noDataCell; }
 };
 
 struct Vec3 {
@@ -456,14 +459,14 @@ GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, d
     s.stride = layer.width;
     s.nx = nx;
     s.ny = ny;
-    s.noData = layer.noData;
+    const float asFloat = static_cast<float>(layer.noData);
+    s.noDataCell = static_cast<double>(asFloat) == layer.noData ? asFloat : std::nanf("");
     if (layer.style.hasRamp && layer.style.rampReady) {
         const float* colourValues = layer.colourValues ? layer.colourValues.get() : layer.values.get();
         s.colourValues = colourValues + (int64_t{w.j0} * layer.width + w.i0);
         s.ramp = &layer.style.ramp;
         s.rampMin = layer.style.min;
         s.rampMax = layer.style.max;
-        s.dropNaN = true;
     }
     SpanTables tables;
     if (!makeSpanTables(layer, w, originX, originY, s, tables)) return failedGeometry();
