@@ -290,6 +290,18 @@ class MalformedInputTest(ViewerTest):
         self.assertEqual(os.listdir(self.path("out")), [])  # neither the image nor a temporary
         self.assertEqual(viewer.quit(), 0)
 
+    def test_a_memory_cap_ends_in_messages_not_a_signal(self):
+        # 30 grids of 36 MB each under a 1.2 GB address-space cap: those that
+        # do not fit are left empty with a line; the viewer runs on and quits.
+        rows = np.full((3000, 3000), 5.0)
+        write_raster(self.path("big.tif"), rows, x0=X0, ytop=Y0 + 3000)
+        scene = self.write("scene.txt", "grid big.tif 255 0 0\n" * 30 + "pos %d %d 200\n" % (X0 + 100, Y0 + 100))
+        viewer = self.start(scene, wrapper=("/usr/bin/prlimit", "--as=1200000000"))
+        viewer.wait_window(timeout=120)
+        self.camera(viewer)
+        self.assertIn("MB available: left empty", viewer.text())
+        self.assertEqual(viewer.quit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
