@@ -1,5 +1,7 @@
 #include "app/render_options.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -189,6 +191,7 @@ std::string renderUsage() {
            "  --part I/N         render only part I of N equal, consecutive parts of the\n"
            "                     series (for several processes)\n"
            "  --label KIND       label on every frame: none (default), name, number\n"
+           "                     (the number in the file name, else the step)\n"
            "  --probe X,Y        report each file's value at map point X,Y\n"
            "  --csv FILE         write the --probe values to FILE as CSV\n"
            "  --envelope DIR     write the envelope of the series into DIR\n"
@@ -212,4 +215,15 @@ SeriesRange partOfSeries(long long total, int index, int count) {
         return static_cast<long long>(static_cast<__int128>(total) * i / count);
     };
     return {boundary(index - 1), boundary(index)};
+}
+
+std::string frameLabelText(FrameLabel label, const std::string& name, long long step) {
+    if (label == FrameLabel::Name) return name;
+    if (label != FrameLabel::Number) return std::string();
+    const size_t last = name.find_last_of("0123456789");
+    if (last == std::string::npos) return std::to_string(step);
+    size_t first = last;
+    while (first > 0 && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
+    const size_t significant = std::min(name.find_first_not_of('0', first), last);
+    return name.substr(significant, last + 1 - significant);
 }

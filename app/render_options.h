@@ -6,7 +6,7 @@
 enum class FrameLabel {
     None,
     Name,    // the result file's name
-    Number,  // its position in the series, 1-based
+    Number,  // the number its name carries, else its step in the series
 };
 
 struct RenderOptions {
@@ -39,6 +39,11 @@ struct RenderOptions {
 // missing or repeated-positional argument returns false with a one-line
 // `error` naming the option and the bad value; `options` is then unspecified.
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
+
+// The label of a frame: the file's name, or the number its name carries (its
+// last run of digits, leading zeros dropped: depth_010.tif gives 10; a name
+// without digits gives its 1-based step), or nothing.
+std::string frameLabelText(FrameLabel label, const std::string& name, long long step);
 
 // The --help text.
 std::string renderUsage();

@@ -142,11 +142,6 @@ std::string lowerCase(std::string name) {
     return name;
 }
 
-std::string frameLabel(FrameLabel label, const std::string& name, long long number) {
-    if (label == FrameLabel::Name) return name;
-    if (label == FrameLabel::Number) return std::to_string(number);
-    return std::string();
-}
 
 int renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
     int counter = 0;
@@ -293,7 +288,7 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
             ++failures;
             continue;
         }
-        if (font) drawLabel(*image, *font, frameLabel(options.label, file.name, i + 1), options.factor);
+        if (font) drawLabel(*image, *font, frameLabelText(options.label, file.name, i + 1), options.factor);
         submitImage(sink, image, outDir + "/shot_" + lowerCase(file.name) + ".png");
     }
     sink.settle();

@@ -160,3 +160,21 @@ TEST(PartOfSeries, PartsAreContiguousDisjointAndCoverTheSeries) {
         EXPECT_EQ(none.begin, none.end);
     }
 }
+
+TEST(FrameLabel, NameOrTheNumberTheNameCarries) {
+    const struct {
+        FrameLabel label;
+        const char* name;
+        long long step;
+        const char* text;
+    } cases[] = {
+        {FrameLabel::Name, "depth_010.tif", 3, "depth_010.tif"},
+        {FrameLabel::Number, "depth_010.tif", 3, "10"},
+        {FrameLabel::Number, "depth_000.tif", 1, "0"},
+        {FrameLabel::Number, "run2_t0045.tif", 7, "45"},
+        {FrameLabel::Number, "final.tif", 7, "7"},
+        {FrameLabel::None, "depth_010.tif", 3, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frameLabelText(c.label, c.name, c.step), c.text) << c.name;
+}
+
