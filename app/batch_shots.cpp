@@ -60,18 +60,23 @@ std::vector<TifName> withoutNameClashes(const std::vector<TifName>& names, const
     return kept;
 }
 
-GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
-                           const std::string& listedName) {
-    std::vector<GridLayer>& grids = ctx.layers.grids;
-    GridLayer& replaced = grids.back();
-    releaseGrid(replaced);
+GridLayer seriesGridRecord(const TifDirSource& source, const std::string& listedName,
+                           const GridLayer& looksLike) {
     GridLayer grid;
     grid.path = source.folder + "/" + listedName;
     grid.color = source.color;
     grid.add = source.add;
-    copyDisplaySwitches(grid, replaced);
+    copyDisplaySwitches(grid, looksLike);
     grid.style = source.style;
     if (source.style.startMode >= 0) setGridMode(grid, source.style.startMode);
+    return grid;
+}
+
+GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
+                           const std::string& listedName) {
+    std::vector<GridLayer>& grids = ctx.layers.grids;
+    GridLayer grid = seriesGridRecord(source, listedName, grids.back());
+    releaseGrid(grids.back());
     removeLast(grids);
     grids.push_back(grid);
     return grids.back();

@@ -26,6 +26,11 @@ std::vector<TifName> keptTifNames(const std::vector<std::string>& names);
 std::vector<TifName> withoutNameClashes(const std::vector<TifName>& names, const std::string& folder,
                                         FILE* messages);
 
+// A fresh record for the folder's file: path, colour, "add", style, and the
+// display switches of looksLike (the scene's start mode for the series wins).
+GridLayer seriesGridRecord(const TifDirSource& source, const std::string& listedName,
+                           const GridLayer& looksLike);
+
 // Frees the last grid's values and GL buffers and puts a fresh grid for the
 // folder's file in its place, keeping its display switches. Needs a grid.
 GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,

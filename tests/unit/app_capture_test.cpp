@@ -12,6 +12,7 @@
 #include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -93,17 +94,10 @@ protected:
         ctx.layers.meshes[0].showSurface = true;
         buildVectorGeometry(ctx, ctx.layers.vectors[0]);
         buildVectorFieldGeometry(ctx, ctx.layers.vectorFields[0], square);
-        testing::internal::CaptureStdout();
-        ctx.view.lightingProgram = setupShaders();
-        testing::internal::GetCapturedStdout();
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
     }
 
-    CapturedImage capture(int factor, CaptureMethod method) {
-        CapturedImage image;
-        std::string error;
-        EXPECT_TRUE(captureImage(ctx, factor, method, image, error)) << error;
-        return image;
-    }
+    CapturedImage capture(int factor, CaptureMethod method) { return captureOrFail(ctx, factor, method); }
 
     HeadlessGLContext gl;
     ViewerContext ctx;

@@ -12,6 +12,7 @@
 #include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -39,13 +40,8 @@ CapturedImage fineGridSeenFromClose(bool strayPoint) {
     const WindowSquare square = windowAroundCamera(ctx);
     buildGridGeometry(ctx, ctx.layers.grids[0], square, true, true, true);
     for (VectorLayer& layer : ctx.layers.vectors) buildVectorGeometry(ctx, layer);
-    testing::internal::CaptureStdout();
-    ctx.view.lightingProgram = setupShaders();
-    testing::internal::GetCapturedStdout();
-    CapturedImage image;
-    std::string error;
-    EXPECT_TRUE(captureImage(ctx, 1, CaptureMethod::onePass, image, error)) << error;
-    return image;
+    ctx.view.lightingProgram = linkLightingProgramQuietly();
+    return captureOrFail(ctx, 1, CaptureMethod::onePass);
 }
 
 TEST(DrawingPrecision, AStrayVertexFarAwayLeavesAFineGridWhole) {

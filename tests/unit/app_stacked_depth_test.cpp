@@ -15,6 +15,7 @@
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -70,17 +71,10 @@ protected:
         ctx.camera.pitch = -89.5;
         const WindowSquare square = windowAroundCamera(ctx);
         for (GridLayer& grid : ctx.layers.grids) buildGridGeometry(ctx, grid, square, true, true, true);
-        testing::internal::CaptureStdout();
-        ctx.view.lightingProgram = setupShaders();
-        testing::internal::GetCapturedStdout();
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
     }
 
-    CapturedImage capture(int factor, CaptureMethod method) {
-        CapturedImage image;
-        std::string error;
-        EXPECT_TRUE(captureImage(ctx, factor, method, image, error)) << error;
-        return image;
-    }
+    CapturedImage capture(int factor, CaptureMethod method) { return captureOrFail(ctx, factor, method); }
 
     HeadlessGLContext gl;
     ViewerContext ctx;
