@@ -50,6 +50,26 @@ class SceneOutputTest(ViewerTest):
         self.assertTrue(viewer.text().startswith(expected), viewer.text())
         self.assertEqual(viewer.quit(), 0)
 
+    def test_triangle_meshes_with_other_header_counts_are_drawn(self):
+        # "N 2 1 0": one attribute (z), no marker; "N 2 0 1": no attribute
+        # (z = 0), one marker. Both must give their nodes and triangles.
+        nodes = [(1000, 2000, 7), (1004, 2000, 7), (1002, 2003, 7), (1006, 2003, 7)]
+        with open(self.path("a.node"), "w") as f:
+            f.write("4 2 1 0\n" + "".join("%d %r %r %r\n" % (k + 1, x, y, z) for k, (x, y, z) in enumerate(nodes)))
+        with open(self.path("b.node"), "w") as f:
+            f.write("# written by the mesher\n4 2 0 1\n"
+                    + "".join("%d %r %r 1\n" % (k + 1, x, y) for k, (x, y, _) in enumerate(nodes)))
+        for base in ("a", "b"):
+            with open(self.path(base + ".ele"), "w") as f:
+                f.write("2 3 0\n1 1 2 3\n2 2 4 3\n")
+        viewer = self.start_scene("mesh a 255 0 0\nmesh b 0 255 0\npos 1003 1995 30\nangles 0 -60\n")
+        viewer.position()
+        text = viewer.text()
+        self.assertNotIn("too few numbers", text)
+        self.assertNotIn("invalid corners", text)
+        self.assertEqual(text.count("4 points"), 2, text)
+        self.assertEqual(viewer.quit(), 0)
+
     def test_a_vector_entry_that_is_no_vector_data_ends_the_run(self):
         self.write("notes.txt", "just text\n")
         scene = self.write("scene.txt", "grid dem.tif 1 1 1\nvector notes.txt 255 0 0\ngrid depth.tif 1 1 1\n")
