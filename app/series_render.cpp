@@ -1,7 +1,6 @@
 #include "app/series_render.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -25,7 +24,7 @@
 #include "output/envelope_writer.h"
 #include "output/hydrograph_writer.h"
 #include "output/image_capture.h"
-#include "output/png_encoder.h"
+#include "output/screenshot.h"
 #include "output/video_encoder.h"
 #include "readers/envelope.h"
 #include "readers/grid_accumulation.h"
@@ -118,13 +117,7 @@ struct ImageSink {
 void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const std::string& path) {
     sink.settle();
     sink.pending = std::async(std::launch::async, [&sink, image, path] {
-        RgbRows rows;
-        rows.width = image->width;
-        rows.height = image->height;
-        rows.interleaved = image->rgb.data();
-        PngWriteOptions options;
-        options.messages = stderr;
-        bool ok = writePng(path, rows, options);
+        bool ok = writeCapturedPng(path, *image, ExistingImage::Replace, stderr);
         if (sink.videoOpen && !sink.videoFailed) {
             std::string error;
             if (!addVideoFrame(sink.video, image->rgb.data(), error)) {
@@ -137,11 +130,6 @@ void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const st
     });
 }
 
-std::string lowerCase(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
 
 int renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
     int counter = 0;
@@ -152,14 +140,7 @@ int renderStill(ViewerContext& ctx, const RenderOptions& options, const std::str
         fail("could not write image " + path + ": " + error);
         return 1;
     }
-    RgbRows rows;
-    rows.width = image.width;
-    rows.height = image.height;
-    rows.interleaved = image.rgb.data();
-    PngWriteOptions png;
-    png.existing = ExistingImage::Keep;
-    png.messages = stderr;
-    if (!writePng(path, rows, png)) return 1;
+    if (!writeCapturedPng(path, image, ExistingImage::Keep, stderr)) return 1;
     if (!options.quiet) std::fprintf(stderr, "%s\n", path.c_str());
     return 0;
 }
@@ -224,16 +205,14 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     }
     // Names whose images would replace one another: the later are left out.
     const std::vector<TifName> listed = keptTifNames(names);
-    const std::vector<TifName> distinct = withoutNameClashes(listed, source.folder, stderr);
-    int failures = static_cast<int>(listed.size() - distinct.size());
-    names.clear();
-    for (const TifName& name : distinct) names.push_back(name.listed);
-    const SeriesRange part = partOfSeries(static_cast<long long>(names.size()), options.partIndex,
+    const std::vector<TifName> files = withoutNameClashes(listed, source.folder, stderr);
+    int failures = static_cast<int>(listed.size() - files.size());
+    const SeriesRange part = partOfSeries(static_cast<long long>(files.size()), options.partIndex,
                                           options.partCount);
 
     // The grid the series is drawn in (app/series_grid.h): the last grid's
     // place, or a layer of its own over a scene whose only grid is the terrain.
-    if (part.begin < part.end) seriesGrid(ctx, source, names[part.begin]);
+    if (part.begin < part.end) seriesGrid(ctx, source, files[part.begin].listed);
     if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
 
     SeriesJob job;
@@ -264,11 +243,11 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
     std::future<PreparedFile> next;
     if (part.begin < part.end)
-        next = std::async(std::launch::async, prepareFile, std::cref(job), names[part.begin]);
+        next = std::async(std::launch::async, prepareFile, std::cref(job), files[part.begin].listed);
     for (long long i = part.begin; i < part.end; ++i) {
         PreparedFile file = next.get();
         if (i + 1 < part.end)
-            next = std::async(std::launch::async, prepareFile, std::cref(job), names[i + 1]);
+            next = std::async(std::launch::async, prepareFile, std::cref(job), files[i + 1].listed);
         progressStep(progress, file.name);
         if (!file.readable) {
             fail("could not read " + file.grid.path);
@@ -289,7 +268,7 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
             continue;
         }
         if (font) drawLabel(*image, *font, frameLabelText(options.label, file.name, i + 1), options.factor);
-        submitImage(sink, image, outDir + "/shot_" + lowerCase(file.name) + ".png");
+        submitImage(sink, image, outDir + "/shot_" + files[i].kept + ".png");
     }
     sink.settle();
     finishProgress(progress);

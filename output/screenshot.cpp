@@ -31,11 +31,17 @@ bool captureScreenshot(ViewerContext& ctx, const std::string& fileName, int fact
         std::fflush(stdout);
         return false;
     }
+    return writeCapturedPng(fileName, image, existing, stdout);
+}
+
+bool writeCapturedPng(const std::string& path, const CapturedImage& image, ExistingImage existing,
+                      FILE* messages) {
     RgbRows rows;
     rows.width = image.width;
     rows.height = image.height;
     rows.interleaved = image.rgb.data();
     PngWriteOptions options;
     options.existing = existing;
-    return writePng(fileName, rows, options);
+    options.messages = messages;
+    return writePng(path, rows, options);
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "model/context.h"
+#include "output/image_capture.h"
 #include "output/png_encoder.h"
 
 // Draws the view k times enlarged (output/image_capture.h) and writes the
@@ -15,6 +17,11 @@
 // "could not write image <path>: <why>" and returns false on failure.
 bool captureScreenshot(ViewerContext& ctx, const std::string& fileName, int factor,
                        ExistingImage existing);
+
+// Writes a captured image with writePng at its defaults; the failure line
+// goes to messages.
+bool writeCapturedPng(const std::string& path, const CapturedImage& image, ExistingImage existing,
+                      FILE* messages);
 
 // Copies one bottom-up RGB tile (a from the left, b from the bottom) of a
 // k x k tiled image into top-down colour planes of width k * tileWidth.
