@@ -111,6 +111,19 @@ void readSeriesGrid(GridLayer& grid, const TifDirSource& source, const GridLayer
     if (times) times->stack += secondsSince(start);
 }
 
+PreparedSeriesGrid prepareSeriesGrid(GridLayer record, const TifDirSource& source, const GridLayer* base,
+                                     const WindowSquare& square) {
+    PreparedSeriesGrid prepared;
+    prepared.grid = std::move(record);
+    prepared.square = square;
+    GridLayer& grid = prepared.grid;
+    readSeriesGrid(grid, source, base);
+    prepared.geometry = computeGridGeometry(grid, square.x0, square.y0, square.side, square.side,
+                                            grid.showRowLines || grid.showColumnLines, grid.showTriangles,
+                                            grid.showQuads, grid.xll, grid.yll);
+    return prepared;
+}
+
 GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
                          const std::string& listedName, BatchStepTimes* times) {
     GridLayer& shot = replaceLastGrid(ctx, source, listedName);

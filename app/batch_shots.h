@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/grid_geometry.h"
 #include "model/context.h"
+#include "model/scene_setup.h"
 
 // Names (without folder) of the entries of a folder that are not folders, in
 // the order the system lists them; empty when the folder cannot be listed.
@@ -47,6 +49,17 @@ struct BatchStepTimes {
 // stacks it on base (may be null) when the source says "add".
 void readSeriesGrid(GridLayer& grid, const TifDirSource& source, const GridLayer* base,
                     BatchStepTimes* times = nullptr);
+
+// A series file made ready for upload off the GL thread: readSeriesGrid on
+// the record (path, colour, style and display switches set), then the
+// geometry its switches ask for inside the square.
+struct PreparedSeriesGrid {
+    GridLayer grid;
+    GridGeometry geometry;
+    WindowSquare square;
+};
+PreparedSeriesGrid prepareSeriesGrid(GridLayer record, const TifDirSource& source, const GridLayer* base,
+                                     const WindowSquare& square);
 
 // One file of a batch: replaces the last grid with the file, stacks it on the
 // base grid when the source says "add", and builds it in the last window with

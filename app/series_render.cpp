@@ -50,8 +50,7 @@ bool writableFolder(const std::string& path) {
 // One series file read, stacked and turned into geometry off the GL thread.
 struct PreparedFile {
     std::string name;
-    GridLayer grid;
-    GridGeometry geometry;
+    PreparedSeriesGrid series;
     bool readable = false;
 };
 
@@ -63,20 +62,17 @@ struct SeriesJob {
 };
 
 PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
+    GridLayer record;
+    record.path = job.source.folder + "/" + name;
+    record.color = job.source.color;
+    record.add = job.source.add;
+    copyDisplaySwitches(record, job.switches);
+    record.style = job.source.style;
     PreparedFile file;
     file.name = name;
-    GridLayer& grid = file.grid;
-    grid.path = job.source.folder + "/" + name;
-    grid.color = job.source.color;
-    grid.add = job.source.add;
-    copyDisplaySwitches(grid, job.switches);
-    grid.style = job.source.style;
-    readSeriesGrid(grid, job.source, job.base);
+    file.series = prepareSeriesGrid(std::move(record), job.source, job.base, job.square);
+    const GridLayer& grid = file.series.grid;
     file.readable = grid.values && grid.width > 0 && grid.height > 0;
-    if (!file.readable) return file;
-    file.geometry = computeGridGeometry(grid, job.square.x0, job.square.y0, job.square.side,
-                                        job.square.side, grid.showRowLines || grid.showColumnLines,
-                                        grid.showTriangles, grid.showQuads, grid.xll, grid.yll);
     return file;
 }
 
@@ -250,15 +246,15 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
             next = std::async(std::launch::async, prepareFile, std::cref(job), files[i + 1].listed);
         progressStep(progress, file.name);
         if (!file.readable) {
-            fail("could not read " + file.grid.path);
+            fail("could not read " + file.series.grid.path);
             ++failures;
             continue;
         }
         GridLayer& slot = layers.grids.back();
         releaseGrid(slot);
-        slot = std::move(file.grid);
+        slot = std::move(file.series.grid);
         if (slot.style.hasRamp) setLegendFrom(ctx, slot.style);
-        uploadGridGeometry(ctx, slot, file.geometry, job.square,
+        uploadGridGeometry(ctx, slot, file.series.geometry, job.square,
                            slot.showRowLines || slot.showColumnLines, slot.showTriangles, slot.showQuads);
 
         auto image = std::make_shared<CapturedImage>();

@@ -25,41 +25,19 @@
 
 namespace {
 
-// A series file read, stacked and computed for a given window and display
-// switches (relative to the file's own corner): everything up to the upload.
-struct PreparedStep {
-    GridLayer grid;  // values and placement only
-    GridGeometry geometry;
-    WindowSquare square;
-    bool lines = false, triangles = false, quads = false;
-};
-
+// What the read-ahead needs, taken on the GL thread: the record the file
+// will become (switches of the grid it will replace), and a copy of the base.
 struct StepRequest {
     TifDirSource source;
-    std::string path;
-    Color color = {0, 0, 0};  // vertex colours are computed with the geometry
-    double threshold = 0.01;
+    GridLayer record;
     bool stack = false;
     GridLayer base;  // a copy of the record: shares the values, no GL state used
     WindowSquare square;
-    bool lines = false, triangles = false, quads = false;
 };
 
-PreparedStep prepareStep(StepRequest request) {
-    PreparedStep step;
-    GridLayer& grid = step.grid;
-    grid.path = request.path;
-    grid.color = request.color;
-    grid.style = request.source.style;
-    readSeriesGrid(grid, request.source, request.stack ? &request.base : nullptr);
-    step.geometry = computeGridGeometry(grid, request.square.x0, request.square.y0, request.square.side,
-                                        request.square.side, request.lines, request.triangles, request.quads,
-                                        grid.xll, grid.yll);
-    step.square = request.square;
-    step.lines = request.lines;
-    step.triangles = request.triangles;
-    step.quads = request.quads;
-    return step;
+PreparedSeriesGrid prepareStep(StepRequest request) {
+    return prepareSeriesGrid(std::move(request.record), request.source, request.stack ? &request.base : nullptr,
+                             request.square);
 }
 
 }  // namespace
@@ -69,7 +47,7 @@ struct TimeTools {
     std::string folder;
     std::vector<std::string> names;
     int current = -1;  // 0-based index of the file shown; -1 before the first step
-    std::future<PreparedStep> ahead;
+    std::future<PreparedSeriesGrid> ahead;
     int aheadIndex = -1;
     bool playing = false;
     double rate = 2;  // steps per second
@@ -121,15 +99,13 @@ static StepRequest requestFor(const ViewerContext& ctx, const TimeTools& tools, 
     const GridLayer& last = ctx.layers.grids.back();
     StepRequest request;
     request.source = source;
-    request.path = source.folder + "/" + tools.names[static_cast<size_t>(index)];
-    request.color = source.color;
-    request.threshold = source.threshold;
+    request.record.path = source.folder + "/" + tools.names[static_cast<size_t>(index)];
+    request.record.color = source.color;
+    request.record.style = source.style;
+    copyDisplaySwitches(request.record, last);
     request.stack = source.add && ctx.window.baseGridIndex != -1;
     if (request.stack) request.base = ctx.layers.grids[static_cast<size_t>(ctx.window.baseGridIndex)];
     request.square = lastBuiltWindow(ctx);
-    request.lines = last.showRowLines || last.showColumnLines;
-    request.triangles = last.showTriangles;
-    request.quads = last.showQuads;
     // The copy must not hold GL names another thread could think it owns.
     request.base.vertexBuffer = request.base.colorBuffer = request.base.normalBuffer = 0;
     return request;
@@ -137,7 +113,7 @@ static StepRequest requestFor(const ViewerContext& ctx, const TimeTools& tools, 
 
 static void readAhead(ViewerContext& ctx, TimeTools& tools, int index) {
     if (tools.ahead.valid()) tools.ahead.wait();  // an abandoned read finishes first
-    tools.ahead = std::future<PreparedStep>();
+    tools.ahead = std::future<PreparedSeriesGrid>();
     tools.aheadIndex = -1;
     if (index < 0 || index >= static_cast<int>(tools.names.size())) return;
     tools.ahead = std::async(std::launch::async, prepareStep, requestFor(ctx, tools, index));
@@ -158,7 +134,7 @@ bool stepSeries(ViewerContext& ctx, int delta) {
             " / " + std::to_string(count));
         return false;
     }
-    PreparedStep step;
+    PreparedSeriesGrid step;
     if (tools.aheadIndex == target && tools.ahead.valid()) {
         step = tools.ahead.get();
         tools.aheadIndex = -1;
@@ -182,8 +158,10 @@ bool stepSeries(ViewerContext& ctx, int delta) {
     const WindowSquare square = lastBuiltWindow(ctx);
     // Computed ahead for the window and switches of then: any change
     // since means computing again here.
-    if (sameSquare(square, step.square) && grid.color == step.grid.color && lines == step.lines && grid.showTriangles == step.triangles &&
-        grid.showQuads == step.quads)
+    const GridLayer& ahead = step.grid;
+    if (sameSquare(square, step.square) && grid.color == ahead.color &&
+        lines == (ahead.showRowLines || ahead.showColumnLines) && grid.showTriangles == ahead.showTriangles &&
+        grid.showQuads == ahead.showQuads)
         uploadGridGeometry(ctx, grid, step.geometry, square, lines, grid.showTriangles, grid.showQuads);
     else
         buildGridGeometry(ctx, grid, square, lines, grid.showTriangles, grid.showQuads);
