@@ -79,15 +79,21 @@ static void drawDecorations(const ViewerContext& ctx, OverlayTextFn overlayText)
     glVertex3f(0, 100, 0);
     glEnd();
 
+    drawScreenText(activeLayerName(ctx), overlayText, 1, 0, 0, -1, -1);
+}
+
+void drawScreenText(const std::string& text, OverlayTextFn overlayText, float red, float green, float blue,
+                    float x, float y) {
+    if (!overlayText) return;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glColor3f(1, 0, 0);
-    glRasterPos2f(-1, -1);
-    if (overlayText) overlayText(activeLayerName(ctx));
+    glColor3f(red, green, blue);
+    glRasterPos2f(x, y);
+    overlayText(text);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -19,6 +19,11 @@ using OverlayTextFn = void (*)(const std::string& text);
 // Axes and the overlay are left out while the context is capturing an image.
 void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText);
 
+// Text in the given colour at (x, y) of the viewport, -1..1 from the lower
+// left, whatever the matrices; nothing without a text function.
+void drawScreenText(const std::string& text, OverlayTextFn overlayText, float red, float green, float blue,
+                    float x, float y);
+
 // The viewer's perspective: 60 degrees, far plane 10000, aspect of the window,
 // and the context's tile of it when an image is drawn in tiles. The near
 // plane is 0.1, except in scenes with stacked grids, where it moves out to

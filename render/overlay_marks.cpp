@@ -3,22 +3,10 @@
 #include <GL/glew.h>
 
 void drawCornerText(const std::string& text, OverlayTextFn overlayText, int width, int height) {
-    if (!overlayText || text.empty() || width <= 0 || height <= 0) return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glColor3f(1, 1, 0);
+    if (text.empty() || width <= 0 || height <= 0) return;
     // 6 pixels from the left edge, the baseline 18 pixels under the top (the
     // bitmap font is 15 pixels high).
-    glRasterPos2f(-1 + 12.0f / width, 1 - 36.0f / height);
-    overlayText(text);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    drawScreenText(text, overlayText, 1, 1, 0, -1 + 12.0f / width, 1 - 36.0f / height);
 }
 
 void drawProbeMarker(double x, double y, double z) {
