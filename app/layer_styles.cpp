@@ -15,14 +15,14 @@
 #include "readers/colour_file.h"
 #include "readers/series_listing.h"
 #include "model/alloc_report.h"
+#include "model/messages.h"
 
 namespace {
 
 std::string lineText(const LayerStyle& style) { return "scene line " + std::to_string(style.lineNumber) + ": "; }
 
 void report(const std::string& message) {
-    std::printf("%s\n", message.c_str());
-    std::fflush(stdout);
+    emitMessage(MessageKind::Problem, "%s\n", message.c_str());
 }
 
 size_t cellCount(const GridLayer& grid) {

@@ -19,12 +19,19 @@ bool parseInt(const std::string& text, long long low, long long high, long long&
     return value >= low && value <= high;
 }
 
-bool parseCoordinate(const std::string& text, double& value) {
+bool parseNumber(const std::string& text, double& value) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
     return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+// "A,B" into two finite numbers.
+bool parsePair(const std::string& text, double& a, double& b) {
+    const size_t comma = text.find(',');
+    return comma != std::string::npos && parseNumber(text.substr(0, comma), a) &&
+           parseNumber(text.substr(comma + 1), b);
 }
 
 std::string lower(std::string text) {
@@ -36,79 +43,224 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Applies one option with its value; "" or the error.
-std::string applyValue(const std::string& name, const std::string& value, RenderOptions& o,
-                       bool& factorGiven) {
-    const std::string bad = name + ": '" + value + "' ";
-    long long n = 0, m = 0;
-    if (name == "--out") {
-        if (value.empty()) return "--out needs a folder";
-        o.outDir = value;
-    } else if (name == "--size") {
-        size_t x = value.find('x');
-        if (x == std::string::npos || !parseInt(value.substr(0, x), 1, 16384, n) ||
-            !parseInt(value.substr(x + 1), 1, 16384, m))
-            return bad + "is not WxH with W and H from 1 to 16384 (e.g. 1000x1000)";
-        o.width = static_cast<int>(n);
-        o.height = static_cast<int>(m);
-    } else if (name == "--factor") {
-        if (!parseInt(value, 1, 16, n)) return bad + "is not a whole number from 1 to 16";
-        o.factor = static_cast<int>(n);
-        factorGiven = true;
-    } else if (name == "--mode") {
-        if (value.compare(0, 5, "grid=") != 0 || !parseInt(value.substr(5), 0, 6, n))
-            return bad + "is not grid=N with N from 0 to 6";
-        o.gridMode = static_cast<int>(n);
-    } else if (name == "--video") {
-        const std::string suffix = lower(value);
-        if (!endsWith(suffix, ".mp4") && !endsWith(suffix, ".mkv"))
-            return bad + "must end in .mp4 (H.264) or .mkv (lossless FFV1)";
-        o.video = value;
-    } else if (name == "--fps") {
-        if (!parseInt(value, 1, 1000, n)) return bad + "is not a whole number from 1 to 1000";
-        o.fps = static_cast<int>(n);
-    } else if (name == "--part") {
-        size_t slash = value.find('/');
-        if (slash == std::string::npos || !parseInt(value.substr(0, slash), 1, 1000000, n) ||
-            !parseInt(value.substr(slash + 1), 1, 1000000, m) || n > m)
-            return bad + "is not I/N with 1 <= I <= N (e.g. 2/4)";
-        o.partIndex = static_cast<int>(n);
-        o.partCount = static_cast<int>(m);
-    } else if (name == "--label") {
-        if (value == "none") o.label = FrameLabel::None;
-        else if (value == "name") o.label = FrameLabel::Name;
-        else if (value == "number") o.label = FrameLabel::Number;
-        else return bad + "is not none, name or number";
-    } else if (name == "--probe") {
-        size_t comma = value.find(',');
-        if (comma == std::string::npos || !parseCoordinate(value.substr(0, comma), o.probeX) ||
-            !parseCoordinate(value.substr(comma + 1), o.probeY))
-            return bad + "is not X,Y in map coordinates (e.g. 512.5,256)";
-        o.probe = true;
-    } else if (name == "--csv") {
-        if (value.empty()) return "--csv needs a file name";
-        o.csv = value;
-    } else if (name == "--envelope") {
-        if (value.empty()) return "--envelope needs a folder";
-        o.envelopeDir = value;
-    }
-    return "";
+// What an option acts on; given where that is not made, it has no effect and
+// is refused.
+enum class Effect {
+    Always,
+    Images,   // the frames or the still
+    Frames,   // the series' frames only
+    Video,    // the video only
+    Probe,    // the --probe point only
+    Product,  // only beside a series product (--frames)
+};
+
+// One option: its name, its value's placeholder (none for a switch), its help
+// ("\n" continues it on the next line), what it acts on, and how its value is
+// taken: "" or the reason the value is refused.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;
+    Effect effect;
+    std::string (*apply)(const std::string& value, RenderOptions& o);
+};
+
+const OptionSpec optionTable[] = {
+    {"--out", "DIR", "folder for the images (default: the scene's out_dir;\ncreated when its parent exists)",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v.empty()) return "needs a folder";
+         o.outDir = v;
+         return "";
+     }},
+    {"--size", "WxH", "size of the view in pixels (default 1000x1000)", Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         const size_t x = v.find('x');
+         long long w = 0, h = 0;
+         if (x == std::string::npos || !parseInt(v.substr(0, x), 1, 16384, w) ||
+             !parseInt(v.substr(x + 1), 1, 16384, h))
+             return "is not WxH with W and H from 1 to 16384 (e.g. 1000x1000)";
+         o.width = static_cast<int>(w);
+         o.height = static_cast<int>(h);
+         return "";
+     }},
+    {"--factor", "K", "images are K times the view size, 1..16 (default 1;\n4 with --still)", Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         long long k = 0;
+         if (!parseInt(v, 1, 16, k)) return "is not a whole number from 1 to 16";
+         o.factor = static_cast<int>(k);
+         return "";
+     }},
+    {"--still", nullptr, "one image of the scene as it is, no series", Effect::Always,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.still = true;
+         return "";
+     }},
+    {"--frames", nullptr,
+     "draw the frames too beside --probe, --csv, --envelope\nor --series-range (which alone draw none)",
+     Effect::Product,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.frames = true;
+         return "";
+     }},
+    {"--mode", "grid=N",
+     "display mode of the series grid, 0..6: nothing, points,\nrow lines, column lines, both line sets, lit\n"
+     "triangles, lit quads",
+     Effect::Frames,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         long long n = 0;
+         if (v.compare(0, 5, "grid=") != 0 || !parseInt(v.substr(5), 0, 6, n))
+             return "is not grid=N with N from 0 to 6";
+         o.gridMode = static_cast<int>(n);
+         return "";
+     }},
+    {"--video", "FILE", "also a video of the series: .mp4 (H.264) or .mkv\n(lossless FFV1)", Effect::Frames,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         const std::string suffix = lower(v);
+         if (!endsWith(suffix, ".mp4") && !endsWith(suffix, ".mkv"))
+             return "must end in .mp4 (H.264) or .mkv (lossless FFV1)";
+         o.video = v;
+         return "";
+     }},
+    {"--fps", "N", "video frames per second, 1..1000 (default 10)", Effect::Video,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         long long n = 0;
+         if (!parseInt(v, 1, 1000, n)) return "is not a whole number from 1 to 1000";
+         o.fps = static_cast<int>(n);
+         return "";
+     }},
+    {"--part", "I/N", "render only part I of N equal, consecutive parts of the\nseries (for several processes)",
+     Effect::Frames,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         const size_t slash = v.find('/');
+         long long i = 0, n = 0;
+         if (slash == std::string::npos || !parseInt(v.substr(0, slash), 1, 1000000, i) ||
+             !parseInt(v.substr(slash + 1), 1, 1000000, n) || i > n)
+             return "is not I/N with 1 <= I <= N (e.g. 2/4)";
+         o.partIndex = static_cast<int>(i);
+         o.partCount = static_cast<int>(n);
+         return "";
+     }},
+    {"--label", "KIND",
+     "label on every frame: none (default), name, number\n(the number in the file name, else the step)",
+     Effect::Frames,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v == "none") o.label = FrameLabel::None;
+         else if (v == "name") o.label = FrameLabel::Name;
+         else if (v == "number") o.label = FrameLabel::Number;
+         else return "is not none, name or number";
+         return "";
+     }},
+    {"--range", "MIN,MAX",
+     "the range \"ramp ... series\" colours by, in place of\nreading the whole series for it (see --series-range)",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!parsePair(v, o.rangeMin, o.rangeMax) || !(o.rangeMin < o.rangeMax))
+             return "is not MIN,MAX with MIN below MAX (e.g. 0,2.5)";
+         o.rangeGiven = true;
+         return "";
+     }},
+    {"--series-range", nullptr, "print the range \"ramp ... series\" colours by, as\nMIN,MAX for --range",
+     Effect::Always,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.printRange = true;
+         return "";
+     }},
+    {"--probe", "X,Y", "report each file's value at map point X,Y", Effect::Always,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!parsePair(v, o.probeX, o.probeY)) return "is not X,Y in map coordinates (e.g. 512.5,256)";
+         o.probe = true;
+         return "";
+     }},
+    {"--csv", "FILE", "write the --probe values to FILE as CSV", Effect::Probe,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v.empty()) return "needs a file name";
+         o.csv = v;
+         return "";
+     }},
+    {"--envelope", "DIR", "write the envelope of the series into DIR (created\nwhen its parent exists)", Effect::Always,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v.empty()) return "needs a folder";
+         o.envelopeDir = v;
+         return "";
+     }},
+    {"--quiet", nullptr, "errors only: no progress, no summary", Effect::Always,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.quiet = true;
+         return "";
+     }},
+    {"--verbose", nullptr, "also what reading the files reports (raster paths,\nsizes) on standard error",
+     Effect::Always,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.verbose = true;
+         return "";
+     }},
+    {"--help", nullptr, "this text", Effect::Always,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.help = true;
+         return "";
+     }},
+    {"--version", nullptr, "the program's version", Effect::Always,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.version = true;
+         return "";
+     }},
+};
+
+const OptionSpec* findOption(const std::string& name) {
+    for (const OptionSpec& spec : optionTable)
+        if (name == spec.name) return &spec;
+    return nullptr;
 }
 
-bool takesValue(const std::string& name) {
-    for (const char* known : {"--out", "--size", "--factor", "--mode", "--video", "--fps", "--part",
-                              "--label", "--probe", "--csv", "--envelope"})
-        if (name == known) return true;
-    return false;
+bool seriesProduct(const RenderOptions& o) {
+    return o.probe || !o.envelopeDir.empty() || o.printRange;
+}
+
+// "" when the option acts on something this run makes, else why not.
+std::string uselessBecause(const OptionSpec& spec, const RenderOptions& o) {
+    const std::string name = spec.name;
+    switch (spec.effect) {
+        case Effect::Always: return "";
+        case Effect::Images:
+            if (o.still || drawsFrames(o)) return "";
+            break;
+        case Effect::Frames:
+            if (o.still) return name + " has no effect with --still, which draws one image and no series";
+            if (drawsFrames(o)) return "";
+            break;
+        case Effect::Video:
+            return o.video.empty() ? name + " sets the video's frame rate: give --video too" : "";
+        case Effect::Probe:
+            return o.probe ? "" : name + " writes the values of --probe: give --probe X,Y too";
+        case Effect::Product:
+            if (o.still) return name + " has no effect with --still, which draws one image and no series";
+            return seriesProduct(o) ? ""
+                                    : name + " has no effect: without --probe, --envelope or --series-range "
+                                             "the frames are drawn anyway";
+    }
+    return name + " has no effect: --probe, --csv, --envelope and --series-range alone draw no image (add --frames)";
 }
 
 }  // namespace
 
+bool drawsFrames(const RenderOptions& options) {
+    return !options.still && (options.frames || !seriesProduct(options));
+}
+
+std::vector<std::string> renderOptionNames() {
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : optionTable) names.push_back(spec.name);
+    return names;
+}
+
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error) {
     options = RenderOptions{};
-    bool factorGiven = false, optionsEnded = false;
+    options.factor = 0;  // not given: 1, or 4 with --still
+    bool optionsEnded = false;
     std::string scene;
     int scenes = 0;
+    std::vector<const OptionSpec*> given;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -125,21 +277,18 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
         }
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (name == "--help" || name == "--version" || name == "--still" || name == "--quiet") {
-            if (equals != std::string::npos) {
-                error = name + " takes no value";
-                return false;
-            }
-            (name == "--help" ? options.help : name == "--version" ? options.version
-                               : name == "--still" ? options.still : options.quiet) = true;
-            continue;
-        }
-        if (!takesValue(name)) {
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
             error = "unknown option " + name + " (see --help)";
             return false;
         }
         std::string value;
-        if (equals != std::string::npos) {
+        if (!spec->value) {
+            if (equals != std::string::npos) {
+                error = name + " takes no value";
+                return false;
+            }
+        } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
         } else if (i + 1 < argc && argv[i + 1]) {
             value = argv[++i];
@@ -147,61 +296,63 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
             error = name + " needs a value";
             return false;
         }
-        error = applyValue(name, value, options, factorGiven);
-        if (!error.empty()) return false;
+        const std::string reason = spec->apply(value, options);
+        if (!reason.empty()) {
+            error = reason.rfind("needs ", 0) == 0 ? name + " " + reason : name + ": '" + value + "' " + reason;
+            return false;
+        }
+        if (std::find(given.begin(), given.end(), spec) == given.end()) given.push_back(spec);
     }
+    if (options.factor == 0) options.factor = options.still ? 4 : 1;
     if (options.help || options.version) return true;
     if (scenes == 0) {
         error = "no scene file given (see --help)";
         return false;
     }
     options.scene = scene;
-    if (options.still && !factorGiven) options.factor = 4;
-    if (options.still && !options.video.empty()) {
-        error = "--still makes one image: it cannot be combined with --video";
+    if (options.quiet && options.verbose) {
+        error = "--quiet and --verbose exclude each other";
         return false;
     }
-    if (!options.csv.empty() && !options.probe) {
-        error = "--csv writes the values of --probe: give --probe X,Y too";
+    if (options.rangeGiven && options.printRange) {
+        error = "--series-range reads the range that --range would give: use one of them";
         return false;
+    }
+    for (const OptionSpec* spec : given) {
+        error = uselessBecause(*spec, options);
+        if (!error.empty()) return false;
     }
     return true;
 }
 
 std::string renderUsage() {
-    return "usage: vemo-render [options] SCENE\n"
-           "\n"
-           "Renders the result series of a scene file (its first tif_dir) without a\n"
-           "display: one PNG per result raster, optionally a video. The series is\n"
-           "every file of the folder whose name ends in \"tif\" (any case), in natural\n"
-           "order of the file names: depth_2 before depth_10, case ignored.\n"
-           "\n"
-           "options:\n"
-           "  --out DIR          folder for the images (default: the scene's out_dir)\n"
-           "  --size WxH         size of the view in pixels (default 1000x1000)\n"
-           "  --factor K         images are K times the view size, 1..16 (default 1;\n"
-           "                     4 with --still)\n"
-           "  --still            one image of the scene as it is, no series\n"
-           "  --mode grid=N      display mode of the series grid, 0..6: nothing, points,\n"
-           "                     row lines, column lines, both line sets, lit\n"
-           "                     triangles, lit quads\n"
-           "  --video FILE       also a video of the series: .mp4 (H.264) or .mkv\n"
-           "                     (lossless FFV1)\n"
-           "  --fps N            video frames per second, 1..1000 (default 10)\n"
-           "  --part I/N         render only part I of N equal, consecutive parts of the\n"
-           "                     series (for several processes)\n"
-           "  --label KIND       label on every frame: none (default), name, number\n"
-           "                     (the number in the file name, else the step)\n"
-           "  --probe X,Y        report each file's value at map point X,Y\n"
-           "  --csv FILE         write the --probe values to FILE as CSV\n"
-           "  --envelope DIR     write the envelope of the series into DIR\n"
-           "  --quiet            no progress output\n"
-           "  --help             this text\n"
-           "  --version          the program's version\n"
-           "\n"
-           "Progress goes to standard error: a bar on a terminal, one line per file\n"
-           "otherwise. Errors go to standard error; the exit status is non-zero on\n"
-           "failure.\n";
+    std::string text =
+        "usage: vemo-render [options] SCENE\n"
+        "\n"
+        "Renders the result series of a scene file (its first tif_dir) without a\n"
+        "display: one PNG per result raster, optionally a video. The series is\n"
+        "every file of the folder whose name ends in \"tif\" (any case), in natural\n"
+        "order of the file names: depth_2 before depth_10, case ignored.\n"
+        "--probe, --csv, --envelope and --series-range read the series and draw\n"
+        "nothing unless --frames (or --still) is given too.\n"
+        "\n"
+        "options:\n";
+    const size_t column = 21;
+    for (const OptionSpec& spec : optionTable) {
+        std::string head = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+        head.resize(std::max(column, head.size() + 1), ' ');
+        text += head;
+        for (const char* c = spec.help; *c; ++c)
+            text += *c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *c);
+        text += "\n";
+    }
+    text +=
+        "\n"
+        "Progress and a closing summary go to standard error: a bar on a terminal,\n"
+        "one line per file otherwise. Errors go to standard error, one line each;\n"
+        "the exit status is non-zero on any failure (128 + the signal's number\n"
+        "when interrupted).\n";
+    return text;
 }
 
 std::string renderVersion() {

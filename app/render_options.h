@@ -1,7 +1,10 @@
 // Command-line options of vemo-render, parsed into a value before any work.
+// Every option is declared once, in the table of app/render_options.cpp: its
+// name, its value, its help line and what it takes effect on.
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class FrameLabel {
     None,
@@ -16,6 +19,7 @@ struct RenderOptions {
     int height = 1000;
     int factor = 1;           // --factor K, 1..16; 4 with --still unless given
     bool still = false;       // --still: one image of the scene as it is, no series
+    bool frames = false;      // --frames: draw the series' frames beside a series product
     int gridMode = -1;        // --mode grid=N, 0..6, of the series' (last) grid; -1: the scene's
     std::string video;        // --video FILE (.mp4 or .mkv); empty: no video
     int fps = 10;             // --fps N, 1..1000
@@ -27,25 +31,40 @@ struct RenderOptions {
     double probeY = 0;
     std::string csv;          // --csv FILE: the probe's values, one row per file
     std::string envelopeDir;  // --envelope DIR
-    bool quiet = false;       // --quiet: no progress
+    bool printRange = false;  // --series-range: print the range "ramp ... series" colours by
+    bool rangeGiven = false;  // --range MIN,MAX: that range instead of reading the series for it
+    double rangeMin = 0;
+    double rangeMax = 0;
+    bool quiet = false;       // --quiet: errors only
+    bool verbose = false;     // --verbose: also what reading the files reports
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };
 
 // Parses argv[1..argc-1]. Options take their value as the next argument or
-// after "=" ("--fps 25", "--fps=25"); "--" ends the options. With --help or
-// --version nothing else is required. Otherwise exactly one scene file is.
-// --still excludes --video; --csv needs --probe. On any malformed, unknown,
-// missing or repeated-positional argument returns false with a one-line
-// `error` naming the option and the bad value; `options` is then unspecified.
+// after "=" ("--fps 25", "--fps=25"); "--" ends the options; a repeated option
+// takes its last value. With --help or --version nothing else is required.
+// Otherwise exactly one scene file is. An option that would have no effect
+// (--fps without --video, --part with --still, --label when no frame is
+// drawn, ...) is refused. On any malformed, unknown, missing, useless or
+// repeated-positional argument returns false with a one-line `error` naming
+// the option and the bad value; `options` is then unspecified.
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
+
+// Whether the run draws the frames of the series: without a series product
+// (--probe, --csv, --envelope, --series-range) it does, with one only when
+// --frames asks for them too; never with --still.
+bool drawsFrames(const RenderOptions& options);
+
+// The names of every option, in the order --help lists them.
+std::vector<std::string> renderOptionNames();
 
 // The label of a frame: the file's name, or the number its name carries (its
 // last run of digits, leading zeros dropped: depth_010.tif gives 10; a name
-// without digits gives its 1-based step), or nothing.
+// without digits gives its 1-based step in the whole series), or nothing.
 std::string frameLabelText(FrameLabel label, const std::string& name, long long step);
 
-// The --help text.
+// The --help text, its option lines made from the option table.
 std::string renderUsage();
 
 // The --version line.

@@ -7,6 +7,7 @@
 #include "model/scene_setup.h"
 #include "readers/grid_accumulation.h"
 #include "render/layer_upload.h"
+#include "model/messages.h"
 
 // Stacking, size lines and geometry of every layer around the camera; the
 // first grid's top sets the camera height when "pos" asked for z = 0.
@@ -18,7 +19,7 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
         // The base may be this very grid; accumulateGrid allows that.
         if (grid.add && ctx.window.baseGridIndex != -1)
             accumulateGrid(grid, grids[ctx.window.baseGridIndex], 0.0);
-        std::printf("height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
+        emitMessage(MessageKind::Note, "height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
                     grid.yll);
         float top = buildGridGeometry(ctx, grid, square, true, true, true);
         ctx.window.originX = square.x0;

@@ -1,13 +1,16 @@
 #include "app/series_render.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <cpl_error.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +20,22 @@
 #include "app/series_grid.h"
 #include "app/probe.h"
 #include "app/progress.h"
+#include "app/render_interrupt.h"
 #include "app/scene_preparation.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/text_raster.h"
+#include "model/messages.h"
 #include "model/scene_setup.h"
 #include "output/envelope_writer.h"
 #include "output/hydrograph_writer.h"
 #include "output/image_capture.h"
 #include "output/screenshot.h"
+#include "output/temporary_file.h"
 #include "output/video_encoder.h"
 #include "readers/envelope.h"
 #include "readers/grid_accumulation.h"
 #include "readers/raster_reader.h"
+#include "readers/series_range.h"
 #include "readers/series_listing.h"
 #include "render/egl_context.h"
 #include "render/gl_setup.h"
@@ -37,14 +44,53 @@
 
 namespace {
 
-void fail(const std::string& message) {
+// One line of vemo-render's own on standard error.
+void report(const std::string& message) {
     std::fprintf(stderr, "vemo-render: %s\n", message.c_str());
     std::fflush(stderr);
 }
 
-bool writableFolder(const std::string& path) {
+// A folder the run writes into: made when missing and its parent exists.
+bool readyFolder(const std::string& path, const std::string& what) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT && mkdir(path.c_str(), 0777) != 0) {
+        report(what + " " + path + " is missing and cannot be made: " + std::strerror(errno));
+        return false;
+    }
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0)
+        return true;
+    report(what + " " + path + " is missing or not writable");
+    return false;
+}
+
+// Problems the readers report while a worker prepares a file are kept for
+// that file's one line instead of being printed on their own.
+thread_local std::vector<std::string>* collectedProblems = nullptr;
+
+std::string withoutNewlines(std::string text) {
+    text.erase(0, text.find_first_not_of('\n'));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+// Notes (reading as it goes) reach standard error only with --verbose, as
+// they come; problems always, one line each.
+void routeMessages(bool verbose) {
+    setMessageSink([verbose](MessageKind kind, const std::string& text) {
+        if (kind == MessageKind::Note) {
+            if (verbose) {
+                std::fputs(text.c_str(), stderr);
+                std::fflush(stderr);
+            }
+            return;
+        }
+        const std::string line = withoutNewlines(text);
+        if (line.empty()) return;
+        if (collectedProblems) collectedProblems->push_back(line);
+        else report(line);
+    });
 }
 
 // One series file read, stacked and turned into geometry off the GL thread.
@@ -117,7 +163,7 @@ void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const st
         if (sink.videoOpen && !sink.videoFailed) {
             std::string error;
             if (!addVideoFrame(sink.video, image->rgb.data(), error)) {
-                fail("video " + sink.video.path + ": " + error);
+                report("video " + sink.video.path + ": " + error);
                 sink.videoFailed = true;
                 ok = false;
             }
@@ -127,88 +173,132 @@ void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const st
 }
 
 
-int renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
+
+// A prepared file with what went wrong while it was read: GDAL's failures
+// (a damaged file reads as zeros otherwise) and the readers' problems.
+struct CheckedFile {
+    PreparedFile file;
+    std::vector<std::string> problems;
+    bool damaged = false;
+};
+
+void CPL_STDCALL collectGdalError(CPLErr kind, CPLErrorNum, const char* message) {
+    auto* checked = static_cast<CheckedFile*>(CPLGetErrorHandlerUserData());
+    if (kind < CE_Failure || !checked) return;
+    checked->damaged = true;
+    checked->problems.push_back(message ? message : "GDAL read error");
+}
+
+CheckedFile prepareChecked(const SeriesJob& job, const std::string& name) {
+    CheckedFile checked;
+    collectedProblems = &checked.problems;
+    CPLPushErrorHandlerEx(collectGdalError, &checked);
+    checked.file = prepareFile(job, name);
+    CPLPopErrorHandler();
+    collectedProblems = nullptr;
+    return checked;
+}
+
+// Every pixel the background's: no layer reached the image.
+bool nothingDrawn(const CapturedImage& image, bool blackBackground) {
+    const uint8_t background = blackBackground ? 0 : 255;
+    return std::all_of(image.rgb.begin(), image.rgb.end(), [&](uint8_t v) { return v == background; });
+}
+
+// How a run went, for its status and its closing line.
+struct RunTally {
+    long long files = 0;  // series files read or drawn, or 1 for a still
+    int failures = 0;
+};
+
+void renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir, RunTally& tally) {
     int counter = 0;
     const std::string path = nextScreenshotPath(outDir, counter);
     CapturedImage image;
     std::string error;
+    tally.files = 1;
     if (!captureImage(ctx, options.factor, CaptureMethod::automatic, image, error)) {
-        fail("could not write image " + path + ": " + error);
+        report("could not write image " + path + ": " + error);
+        ++tally.failures;
+        return;
+    }
+    if (nothingDrawn(image, ctx.view.blackBackground)) {
+        report(path + ": nothing drawn, every pixel is background");
+        ++tally.failures;
+    }
+    if (!writeCapturedPng(path, image, ExistingImage::Keep, stderr)) ++tally.failures;
+    else if (!options.quiet) std::fprintf(stderr, "%s\n", path.c_str());
+}
+
+// --series-range: the range "ramp ... series" colours the first tif_dir by,
+// read once, as MIN,MAX for the --range of later runs.
+int printSeriesRange(const ViewerContext& ctx, const std::vector<std::string>& names) {
+    const TifDirSource& source = ctx.layers.tifDirs[0];
+    ValueRange range;
+    if (source.style.rampReady && source.style.range == StyleRange::Series) {
+        range = {source.style.min, source.style.max, true};
+    } else {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(source.folder + "/" + name);
+        range = seriesRange(paths);
+    }
+    if (!range.valid) {
+        report("--series-range: no value in the files of " + source.folder);
         return 1;
     }
-    if (!writeCapturedPng(path, image, ExistingImage::Keep, stderr)) return 1;
-    if (!options.quiet) std::fprintf(stderr, "%s\n", path.c_str());
+    std::printf("%.17g,%.17g\n", range.min, range.max);
     return 0;
 }
 
 // --probe, --csv and --envelope: what the series holds at a point and over
 // every cell, over the whole series (not only this process's part).
-int seriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
-    if (!options.probe && options.envelopeDir.empty()) return 0;
-    if (ctx.layers.tifDirs.empty()) {
-        fail("the scene has no tif_dir for --probe or --envelope");
-        return 1;
-    }
+int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names) {
     const TifDirSource& source = ctx.layers.tifDirs[0];
-    std::vector<std::string> names;
     std::string error;
-    if (!listSeriesFiles(source.folder, names, error)) {
-        fail(error);
-        return 1;
-    }
     const int base = ctx.window.baseGridIndex;
     const GridLayer* baseGrid = source.add && base != -1 ? &ctx.layers.grids[base] : nullptr;
     int failures = 0;
+    if (options.printRange) failures += printSeriesRange(ctx, names);
     if (options.probe) {
         std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
         if (!options.csv.empty() && !writeHydrographCsv(source.folder, names, options.probeX, options.probeY,
                                                         baseGrid, source.threshold, options.csv, error)) {
-            fail(error);
+            report(error);
             ++failures;
         }
     }
-    if (!options.envelopeDir.empty()) {
+    if (!options.envelopeDir.empty() && interruptSignal() == 0) {
         EnvelopeResult envelope;
-        if (!computeEnvelope(source.folder, names, source.threshold, envelope, error, stderr) ||
-            !writeEnvelope(envelope, options.envelopeDir, error)) {
-            fail(error);
+        if (!readyFolder(options.envelopeDir, "envelope folder")) {
+            ++failures;
+        } else if (!computeEnvelope(source.folder, names, source.threshold, envelope, error, stderr) ||
+                   !writeEnvelope(envelope, options.envelopeDir, error)) {
+            report(error);
             ++failures;
         }
     }
     return failures;
 }
 
-int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir) {
+void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names,
+                  const std::string& outDir, RunTally& tally) {
     SceneLayers& layers = ctx.layers;
-    if (layers.grids.empty()) {
-        fail("the scene has no grid to draw a series on");
-        return 1;
-    }
-    if (layers.tifDirs.empty()) {
-        fail("the scene has no tif_dir: nothing to render (use --still for the scene itself)");
-        return 1;
-    }
     const TifDirSource& source = layers.tifDirs[0];
-    std::vector<std::string> names;
     std::string error;
-    if (!listSeriesFiles(source.folder, names, error)) {
-        fail(error);
-        return 1;
-    }
-    if (names.empty()) {
-        fail("no raster (*.tif) in " + source.folder);
-        return 1;
-    }
     // Names whose images would replace one another: the later are left out.
     const std::vector<TifName> listed = keptTifNames(names);
     const std::vector<TifName> files = withoutNameClashes(listed, source.folder, stderr);
-    int failures = static_cast<int>(listed.size() - files.size());
+    tally.failures += static_cast<int>(listed.size() - files.size());
     const SeriesRange part = partOfSeries(static_cast<long long>(files.size()), options.partIndex,
                                           options.partCount);
+    if (part.begin == part.end) {
+        report("part " + std::to_string(options.partIndex) + "/" + std::to_string(options.partCount) + ": no files");
+        return;
+    }
 
     // The grid the series is drawn in (app/series_grid.h): the last grid's
     // place, or a layer of its own over a scene whose only grid is the terrain.
-    if (part.begin < part.end) seriesGrid(ctx, source, files[part.begin].listed);
+    seriesGrid(ctx, source, files[part.begin].listed);
     if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
 
     SeriesJob job;
@@ -221,8 +311,9 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     if (options.label != FrameLabel::None) {
         font = openFirstFont(defaultFontCandidates(), error);
         if (!font) {
-            fail(error);
-            return 1;
+            report(error);
+            ++tally.failures;
+            return;
         }
     }
 
@@ -230,26 +321,30 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
     const int imageWidth = options.width * options.factor, imageHeight = options.height * options.factor;
     if (!options.video.empty()) {
         if (!openVideo(sink.video, options.video, imageWidth, imageHeight, options.fps, error)) {
-            fail("video " + options.video + ": " + error);
-            return 1;
+            report("video " + options.video + ": " + error);
+            ++tally.failures;
+            return;
         }
         sink.videoOpen = true;
     }
 
     Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
-    std::future<PreparedFile> next;
-    if (part.begin < part.end)
-        next = std::async(std::launch::async, prepareFile, std::cref(job), files[part.begin].listed);
-    for (long long i = part.begin; i < part.end; ++i) {
-        PreparedFile file = next.get();
+    std::future<CheckedFile> next =
+        std::async(std::launch::async, prepareChecked, std::cref(job), files[part.begin].listed);
+    for (long long i = part.begin; i < part.end && interruptSignal() == 0; ++i) {
+        CheckedFile checked = next.get();
         if (i + 1 < part.end)
-            next = std::async(std::launch::async, prepareFile, std::cref(job), files[i + 1].listed);
+            next = std::async(std::launch::async, prepareChecked, std::cref(job), files[i + 1].listed);
+        PreparedFile& file = checked.file;
         progressStep(progress, file.name);
-        if (!file.readable) {
-            fail("could not read " + file.series.grid.path);
-            ++failures;
+        ++tally.files;
+        if (!file.readable || checked.damaged) {
+            report("could not read " + file.series.grid.path +
+                 (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
+            ++tally.failures;
             continue;
         }
+        for (const std::string& problem : checked.problems) report(problem);
         GridLayer& slot = layers.grids.back();
         releaseGrid(slot);
         slot = std::move(file.series.grid);
@@ -259,65 +354,174 @@ int renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::st
 
         auto image = std::make_shared<CapturedImage>();
         if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
-            fail("could not draw " + file.name + ": " + error);
-            ++failures;
+            report("could not draw " + file.name + ": " + error);
+            ++tally.failures;
             continue;
         }
+        const std::string path = outDir + "/shot_" + files[i].kept + ".png";
+        if (nothingDrawn(*image, ctx.view.blackBackground)) {
+            report(path + ": nothing drawn, every pixel is background");
+            ++tally.failures;
+        }
+        // The step counts over the whole series, so a part labels as the whole run does.
         if (font) drawLabel(*image, *font, frameLabelText(options.label, file.name, i + 1), options.factor);
-        submitImage(sink, image, outDir + "/shot_" + files[i].kept + ".png");
+        submitImage(sink, image, path);
     }
+    if (next.valid()) next.wait();
     sink.settle();
     finishProgress(progress);
-    failures += sink.failures;
+    tally.failures += sink.failures;
     if (sink.videoOpen) {
-        if (sink.videoFailed || !finishVideo(sink.video, error)) {
-            if (!sink.videoFailed) fail("video " + options.video + ": " + error);
+        // An interrupted video is not finished: it would stop part-way under its final name.
+        if (interruptSignal() != 0) {
             abandonVideo(sink.video);
-            ++failures;
+        } else if (sink.videoFailed || !finishVideo(sink.video, error)) {
+            if (!sink.videoFailed) report("video " + options.video + ": " + error);
+            abandonVideo(sink.video);
+            ++tally.failures;
         }
     }
-    return failures == 0 ? 0 : 1;
+}
+
+// --range: the ramps that would read the whole series for their range take
+// the given one instead. False when no tif_dir has "ramp ... series".
+bool takeGivenRange(SceneDescription& scene, const RenderOptions& options) {
+    bool taken = false;
+    for (SceneLayerEntry& entry : scene.layers) {
+        TifDirSource* source = std::get_if<TifDirSource>(&entry);
+        if (!source || !source->style.hasRamp || source->style.range != StyleRange::Series) continue;
+        source->style.range = StyleRange::Fixed;
+        source->style.min = options.rangeMin;
+        source->style.max = options.rangeMax;
+        taken = true;
+    }
+    return taken;
+}
+
+// Paths the run writes as files of their own must not name a pipe, a device,
+// a link or a file the user may not write: replacing it would be no write.
+bool replaceableOutputs(const RenderOptions& options) {
+    bool ok = true;
+    for (const std::string* path : {&options.csv, &options.video}) {
+        if (path->empty()) continue;
+        const std::string why = replacementRefusal(*path);
+        if (why.empty()) continue;
+        report("will not replace " + *path + ": it " + why);
+        ok = false;
+    }
+    return ok;
+}
+
+// The files of the first tif_dir, and a line (and a failure) for each entry
+// that looks like one but is no regular file.
+bool listSeries(const TifDirSource& source, std::vector<std::string>& names, RunTally& tally) {
+    std::string error;
+    if (!listSeriesFiles(source.folder, names, error)) {
+        report(error);
+        return false;
+    }
+    for (const std::string& why : seriesEntriesLeftOut(source.folder)) {
+        report(source.folder + "/" + why + ": left out");
+        ++tally.failures;
+    }
+    if (names.empty()) {
+        report("no raster (*.tif) in " + source.folder);
+        return false;
+    }
+    return true;
+}
+
+// Everything after the scene is loaded: the series products, then the
+// frames or the still. Returns false when the run could not start.
+bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& tally) {
+    const bool frames = drawsFrames(options);
+    const bool series = frames || options.probe || !options.envelopeDir.empty() || options.printRange;
+    std::vector<std::string> names;
+    if (series) {
+        if (frames && ctx.layers.grids.empty()) {
+            report("the scene has no grid to draw a series on");
+            return false;
+        }
+        if (ctx.layers.tifDirs.empty()) {
+            report(frames ? "the scene has no tif_dir: nothing to render (use --still for the scene itself)"
+                        : "the scene has no tif_dir for --probe, --envelope or --series-range");
+            return false;
+        }
+        if (!listSeries(ctx.layers.tifDirs[0], names, tally)) return false;
+    }
+    std::string outDir;
+    if (frames || options.still) {
+        outDir = !options.outDir.empty()         ? options.outDir
+                 : !ctx.layers.outDirs.empty() ? ctx.layers.outDirs[0]
+                                               : std::string();
+        if (outDir.empty()) {
+            report("no output folder: give --out DIR or an out_dir line in the scene");
+            return false;
+        }
+        if (!readyFolder(outDir, "output folder")) return false;
+    }
+    if (series && !frames) tally.files = static_cast<long long>(names.size());
+    if (series) tally.failures += seriesProducts(ctx, options, names);
+    if (options.still && interruptSignal() == 0) renderStill(ctx, options, outDir, tally);
+    else if (frames && interruptSignal() == 0) renderSeries(ctx, options, names, outDir, tally);
+    return true;
 }
 
 }  // namespace
 
 int renderWithOptions(const RenderOptions& options) {
+    const double start = steadySeconds();
+    if (!replaceableOutputs(options)) return 1;
+    routeMessages(options.verbose);
     const std::optional<std::string> sceneText = readSceneText(options.scene);
     if (!sceneText) {
-        fail("scene file not found: " + options.scene);
+        report("scene file not found: " + options.scene);
+        setMessageSink(nullptr);
+        return 1;
+    }
+    SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
+    for (const std::string& line : scene.ignored) report(line);
+    if (options.rangeGiven && !takeGivenRange(scene, options)) {
+        report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");
+        setMessageSink(nullptr);
         return 1;
     }
     HeadlessGLContext gl;
     std::string error;
     if (!createHeadlessGLContext(gl, error)) {
-        fail(error);
+        report(error);
+        setMessageSink(nullptr);
         return 1;
     }
     ViewerContext ctx;
     ctx.view.windowWidth = options.width;
     ctx.view.windowHeight = options.height;
     initGLState(options.width, options.height);
-    int status = 1;
-    const SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
+    RunTally tally;
+    bool started = false;
     if (!prepareScene(ctx, scene)) {
-        fail("a vector file of the scene is no vector data");
+        report("a vector file of the scene is no vector data");
     } else {
         ctx.view.lightingProgram = setupShaders();
         ctx.view.rampLightingProgram = setupRampShaders();
-        const std::string outDir = !options.outDir.empty()         ? options.outDir
-                                   : !ctx.layers.outDirs.empty() ? ctx.layers.outDirs[0]
-                                                                 : std::string();
-        if (outDir.empty())
-            fail("no output folder: give --out DIR or an out_dir line in the scene");
-        else if (!writableFolder(outDir))
-            fail("output folder " + outDir + " is missing or not writable");
-        else {
-            const int products = seriesProducts(ctx, options);
-            status = options.still ? renderStill(ctx, options, outDir) : renderSeries(ctx, options, outDir);
-            if (products > 0) status = 1;
-        }
+        started = renderPrepared(ctx, options, tally);
     }
     ctx = ViewerContext{};
     destroyHeadlessGLContext(gl);
-    return status;
+    setMessageSink(nullptr);
+    if (const int signal = interruptSignal()) {
+        removeLiveTemporaries();
+        report(std::string("interrupted by ") + signalName(signal) + " after " + std::to_string(tally.files) +
+             " files: the images written are kept, temporary files removed");
+        return 128 + signal;
+    }
+    if (!started) return 1;
+    if (!options.quiet) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%lld %s%s, %.1f s, %d failure%s", tally.files,
+                      options.still ? "image" : "file", tally.files == 1 ? "" : "s", steadySeconds() - start,
+                      tally.failures, tally.failures == 1 ? "" : "s");
+        report(line);
+    }
+    return tally.failures == 0 ? 0 : 1;
 }

@@ -3,14 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "app/render_interrupt.h"
 #include "app/render_options.h"
 #include "app/series_render.h"
 
 int main(int argc, char** argv) {
+    // Before any thread exists, so that every thread leaves these signals to
+    // the one that waits for them.
+    watchInterrupts();
     // A file size limit makes writes fail (EFBIG), which the image writers
     // report; by default the signal would end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Reader lines reach a pipe as they happen.
+    // Data lines (--probe, --series-range) reach a pipe as they happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     RenderOptions options;
     std::string error;

@@ -2,6 +2,7 @@
 // normal, so it is shaded flat.
 #include "geometry/mesh_geometry.h"
 #include "model/alloc_report.h"
+#include "model/messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,7 @@ void faceNormal(const MeshNode& n0, const MeshNode& n1, const MeshNode& n2, floa
     ny /= length;
     nz /= length;
     if (nz < 0.0f) {
-        printf("negative z!\n");
+        emitMessage(MessageKind::Note, "negative z!\n");
         nx = -nx;
         ny = -ny;
         nz = -nz;
@@ -61,8 +62,8 @@ MeshGeometry computeMeshGeometry(const MeshLayer& mesh, double originX, double o
     for (const MeshTriangle& t : mesh.triangles) built += validCorners(t, nodeCount) ? 1 : 0;
     const size_t skipped = mesh.triangles.size() - built;
     if (skipped > 0) {
-        printf("mesh %s: %lld triangles with invalid corners skipped\n", mesh.name.c_str(),
-               static_cast<long long>(skipped));
+        emitMessage(MessageKind::Problem, "mesh %s: %lld triangles with invalid corners skipped\n", mesh.name.c_str(),
+                    static_cast<long long>(skipped));
     }
     // Three indices per triangle must stay within a GL draw count.
     if (built > static_cast<size_t>(INT32_MAX / 3)) return allocationFailure();

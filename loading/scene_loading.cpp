@@ -9,11 +9,12 @@
 #include "readers/mesh_reader.h"
 #include "readers/raster_reader.h"
 #include "readers/vector_reader.h"
+#include "model/messages.h"
 
 static void loadGrid(GridLayer grid, SceneLayers& layers) {
     if (refuseSpecialFile(grid.path)) return;
     if (!fileExists(grid.path)) {
-        std::printf("file %s does not exist\n", grid.path.c_str());
+        emitMessage(MessageKind::Problem, "file %s does not exist\n", grid.path.c_str());
         return;
     }
     readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
@@ -49,7 +50,7 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
     if (refuseSpecialFile(field.uFile) || refuseSpecialFile(field.vFile) || refuseSpecialFile(field.baseFile))
         return;
     if (!fileExists(field.uFile) || !fileExists(field.vFile) || !fileExists(field.baseFile)) {
-        std::printf("file missing file(s) for vector field\n");
+        emitMessage(MessageKind::Problem, "file missing file(s) for vector field\n");
         return;
     }
     RasterPlace u, v, base;
@@ -58,7 +59,7 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
     readGridRaster(field.baseFile, field.baseValues, base.width, base.height, base.cellSize, base.xll,
                    base.yll, base.noData);
     if (!samePlace(v, u) || !samePlace(base, u)) {
-        std::printf("incompatible grids in vectorfield!\n");
+        emitMessage(MessageKind::Problem, "incompatible grids in vectorfield!\n");
         return;
     }
     field.height = u.height;

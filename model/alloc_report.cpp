@@ -1,8 +1,9 @@
 #include "model/alloc_report.h"
+#include "model/messages.h"
 
 #include <cstdio>
 
 void reportAllocationFailure(AllocatedKind kind) {
-    std::printf("%s", kind == AllocatedKind::floats ? "error in malloc 1D float" : "error in malloc 1D int");
-    std::fflush(stdout);
+    emitMessage(MessageKind::Problem, "%s",
+                kind == AllocatedKind::floats ? "error in malloc 1D float" : "error in malloc 1D int");
 }

@@ -1,4 +1,5 @@
 #include "model/file_checks.h"
+#include "model/messages.h"
 
 #include <cstdio>
 
@@ -24,7 +25,6 @@ bool fileExists(const std::string& path) {
 bool refuseSpecialFile(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return false;
-    std::printf("file %s is no regular file: not opened\n", path.c_str());
-    std::fflush(stdout);
+    emitMessage(MessageKind::Problem, "file %s is no regular file: not opened\n", path.c_str());
     return true;
 }

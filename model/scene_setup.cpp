@@ -1,4 +1,5 @@
 #include "model/scene_setup.h"
+#include "model/messages.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -20,8 +21,8 @@ void computeSceneOrigin(ViewerContext& ctx) {
         // A grid that could not be read keeps cell size 0 and corner (0, 0):
         // as the base it would shrink the window to nothing.
         if (!grid.values || grid.width <= 0 || grid.height <= 0) {
-            std::printf("grid %s holds no cells: left out of the scene origin\n", grid.path.c_str());
-            std::fflush(stdout);
+            emitMessage(MessageKind::Problem, "grid %s holds no cells: left out of the scene origin\n",
+                        grid.path.c_str());
             continue;
         }
         takeCorner(ctx, grid.xll, grid.yll);

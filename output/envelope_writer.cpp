@@ -55,6 +55,7 @@ static bool writeBand(const EnvelopeResult& envelope, const std::string& path, G
         unlink(temporary.c_str());
         error = "could not write " + path + (why.empty() ? std::string() : ": " + why);
     }
+    settleTemporary(temporary);
     return ok;
 }
 

@@ -44,6 +44,7 @@ bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::strin
         why = std::strerror(errno);
         close(fd);
         unlink(temporary.c_str());
+        settleTemporary(temporary);
         error = "could not write " + path + ": " + why;
         return false;
     }
@@ -61,6 +62,7 @@ bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::strin
         unlink(temporary.c_str());
         error = "could not write " + path + ": " + why;
     }
+    settleTemporary(temporary);
     return ok;
 }
 

@@ -104,6 +104,7 @@ bool writePng(const std::string& path, const RgbRows& image, const PngWriteOptio
         }
         if (why.empty()) why = publish(temporary, path, options.existing);
         if (!why.empty()) unlink(temporary.c_str());
+        settleTemporary(temporary);
     }
     if (why.empty()) return true;
     if (options.messages) {

@@ -3,6 +3,7 @@
 #include <gdal_priv.h>
 
 #include "output/screenshot.h"
+#include "model/messages.h"
 
 bool writePngRgb(std::string fileName, const uint8_t* red, const uint8_t* green,
                  const uint8_t* blue, int width, int height) {
@@ -10,14 +11,13 @@ bool writePngRgb(std::string fileName, const uint8_t* red, const uint8_t* green,
     GDALDriver* memDriver = GetGDALDriverManager()->GetDriverByName("MEM");
     GDALDriver* pngDriver = GetGDALDriverManager()->GetDriverByName("PNG");
     if (!memDriver || !pngDriver) {
-        std::printf("could not write image %s: GDAL has no MEM or PNG driver\n", fileName.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "could not write image %s: GDAL has no MEM or PNG driver\n",
+                    fileName.c_str());
         return false;
     }
     GDALDataset* image = memDriver->Create("", width, height, 3, GDT_Byte, nullptr);
     if (!image) {
-        std::printf("could not write image %s: out of memory\n", fileName.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "could not write image %s: out of memory\n", fileName.c_str());
         return false;
     }
     const uint8_t* planes[3] = {red, green, blue};
@@ -35,8 +35,7 @@ bool writePngRgb(std::string fileName, const uint8_t* red, const uint8_t* green,
     GDALClose(image);
     CSLDestroy(options);
     if (!png) {
-        std::printf("could not write image %s\n", fileName.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "could not write image %s\n", fileName.c_str());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/image_capture.h"
+#include "model/messages.h"
 
 void placeTile(const uint8_t* tile, int tileWidth, int tileHeight, int a, int b, int factor,
                uint8_t* red, uint8_t* green, uint8_t* blue) {
@@ -27,8 +28,7 @@ bool captureScreenshot(ViewerContext& ctx, const std::string& fileName, int fact
     CapturedImage image;
     std::string error;
     if (!captureImage(ctx, factor, CaptureMethod::automatic, image, error)) {
-        std::printf("could not write image %s: %s\n", fileName.c_str(), error.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "could not write image %s: %s\n", fileName.c_str(), error.c_str());
         return false;
     }
     return writeCapturedPng(fileName, image, existing, stdout);

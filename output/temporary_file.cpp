@@ -3,12 +3,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::mutex liveMutex;
+std::set<std::string> liveTemporaries;
 
 // The umask cannot be read without setting it (a race with other threads
 // creating files), except from /proc.
@@ -44,5 +49,32 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
     }
     fchmod(fd, 0666 & ~currentUmask());
     temporaryPath = buffer.data();
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveTemporaries.insert(temporaryPath);
     return fd;
+}
+
+void settleTemporary(const std::string& temporaryPath) {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveTemporaries.erase(temporaryPath);
+}
+
+int removeLiveTemporaries() {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    const int count = static_cast<int>(liveTemporaries.size());
+    for (const std::string& path : liveTemporaries) unlink(path.c_str());
+    liveTemporaries.clear();
+    return count;
+}
+
+std::string replacementRefusal(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+    if (S_ISFIFO(info.st_mode)) return "is a named pipe";
+    if (S_ISDIR(info.st_mode)) return "is a folder";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a device";
+    if (!S_ISREG(info.st_mode)) return "is no regular file";
+    if (access(path.c_str(), W_OK) != 0) return "is not writable";
+    return "";
 }

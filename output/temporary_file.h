@@ -7,5 +7,19 @@
 // Creates ".<name>.tmp-XXXXXX" (mkstemp) in the folder of `finalPath`, with
 // the permissions a newly created file gets (0666 less the umask, where
 // mkstemp alone would give 0600), and returns its open descriptor and name.
-// -1 with `error` (the system's reason) when it cannot.
+// -1 with `error` (the system's reason) when it cannot. The name is kept in
+// a list of live temporaries until settleTemporary.
 int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, std::string& error);
+
+// The temporary is gone (renamed to its final name or removed): it leaves
+// the list of live temporaries.
+void settleTemporary(const std::string& temporaryPath);
+
+// Removes every live temporary (an interrupted program's last act) and
+// returns how many there were. Safe to call from any thread.
+int removeLiveTemporaries();
+
+// "" when path names nothing or a regular file this user may write, which a
+// finished temporary may then replace; otherwise why it must not be replaced
+// ("is a named pipe", "is a symbolic link", "is not writable", ...).
+std::string replacementRefusal(const std::string& path);

@@ -38,7 +38,10 @@ void VideoEncoderStateRelease::operator()(VideoEncoderState* state) const {
     av_packet_free(&state->packet);
     sws_freeContext(state->toYuv);
     // Whatever is left at this point is unfinished.
-    if (!state->temporaryPath.empty()) unlink(state->temporaryPath.c_str());
+    if (!state->temporaryPath.empty()) {
+        unlink(state->temporaryPath.c_str());
+        settleTemporary(state->temporaryPath);
+    }
     delete state;
 }
 
@@ -218,6 +221,7 @@ bool finishVideo(VideoWriter& video, std::string& error) {
     if (status < 0) return fail(video, error, ffmpegMessage(status));
     if (std::rename(s.temporaryPath.c_str(), video.path.c_str()) != 0)
         return fail(video, error, std::strerror(errno));
+    settleTemporary(s.temporaryPath);
     s.temporaryPath.clear();
     abandonVideo(video);
     return true;

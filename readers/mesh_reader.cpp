@@ -11,6 +11,7 @@
 #include "model/numbers.h"
 #include "model/bounded_lines.h"
 #include "model/file_checks.h"
+#include "model/messages.h"
 
 // Truncation towards zero that stays defined for NaN and out-of-range values.
 static int32_t truncatedInt(double value) {
@@ -72,7 +73,7 @@ static void readLines(const std::string& fileName, const char* extension, const 
                       OnLine onLine) {
     FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) {
-        std::printf("unable to open %s file %s\n", extension, fileName.c_str());
+        emitMessage(MessageKind::Problem, "unable to open %s file %s\n", extension, fileName.c_str());
         return;
     }
     std::string line;
@@ -80,13 +81,13 @@ static void readLines(const std::string& fileName, const char* extension, const 
     int64_t lineNumber = 0, dataLine = 0, shortLines = 0;
     for (;;) {
         if (lineNumber % std::max(recordCount / 10, 1) == 0) {
-            std::printf("#");
-            std::fflush(stdout);
+            emitMessage(MessageKind::Note, "#");
         }
         ++lineNumber;
         LineEnd end = readBoundedLine(file, line);
         if (end == LineEnd::tooLong) {
-            std::printf("\nmesh file %s line %lld: longer than 1 MB, the rest of the file is not read",
+            emitMessage(MessageKind::Problem,
+                        "\nmesh file %s line %lld: longer than 1 MB, the rest of the file is not read",
                         fileName.c_str(), static_cast<long long>(lineNumber));
             break;
         }
@@ -98,9 +99,9 @@ static void readLines(const std::string& fileName, const char* extension, const 
         if (end != LineEnd::newline) break;
     }
     std::fclose(file);
-    std::printf("\n");
+    emitMessage(MessageKind::Note, "\n");
     if (shortLines > 0)
-        std::printf("mesh file %s: %lld lines with too few numbers, skipped\n", fileName.c_str(),
+        emitMessage(MessageKind::Problem, "mesh file %s: %lld lines with too few numbers, skipped\n", fileName.c_str(),
                     static_cast<long long>(shortLines));
 }
 
@@ -116,8 +117,8 @@ static void createNodeEdges(MeshLayer& mesh, const std::string& fileName, int32_
     uintmax_t limit = std::max<uintmax_t>(error ? 0 : bytes / 6 + 1, 65536);
     uintmax_t lists = static_cast<uintmax_t>(std::max(declared, 0));
     if (lists > limit) {
-        std::printf("mesh file %s: %d nodes declared, more than the file can hold\n", fileName.c_str(),
-                    declared);
+        emitMessage(MessageKind::Problem, "mesh file %s: %d nodes declared, more than the file can hold\n",
+                    fileName.c_str(), declared);
         lists = limit;
     }
     try {
@@ -125,7 +126,8 @@ static void createNodeEdges(MeshLayer& mesh, const std::string& fileName, int32_
     } catch (const std::bad_alloc&) {
         // Without the lists every edge end counts as undeclared and is skipped.
         mesh.nodeEdges.clear();
-        std::printf("mesh file %s: no memory for %d node edge lists\n", fileName.c_str(), declared);
+        emitMessage(MessageKind::Problem, "mesh file %s: no memory for %d node edge lists\n", fileName.c_str(),
+                    declared);
     }
 }
 
@@ -212,7 +214,7 @@ void readEdgeFile(MeshLayer& mesh, int indexBase) {
         int64_t declaredNodes = static_cast<int64_t>(mesh.nodeEdges.size());
         for (int32_t end : edge.n) {
             if (end < 0 || end >= declaredNodes) {
-                std::printf("mesh file %s line %lld: edge end %d is no declared node, skipped\n",
+                emitMessage(MessageKind::Problem, "mesh file %s line %lld: edge end %d is no declared node, skipped\n",
                             fileName.c_str(), static_cast<long long>(lineNumber), end);
                 return true;
             }
@@ -254,7 +256,7 @@ void loadMesh(MeshLayer& mesh) {
     if (readable(mesh.basePath + ".ele")) readEleFile(mesh, mesh.indexBase);
     if (readable(mesh.basePath + ".edge")) readEdgeFile(mesh, mesh.indexBase);
     if (readable(mesh.basePath + ".poly")) readPolyFile(mesh, mesh.indexBase);
-    std::printf("loaded mesh %s: %d points %d lines %d triangles\n", mesh.basePath.c_str(),
+    emitMessage(MessageKind::Note, "loaded mesh %s: %d points %d lines %d triangles\n", mesh.basePath.c_str(),
                 static_cast<int>(mesh.nodes.size()), static_cast<int>(mesh.edges.size()),
                 static_cast<int>(mesh.triangles.size()));
 }

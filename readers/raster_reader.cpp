@@ -16,6 +16,7 @@
 #include "model/file_checks.h"
 #include "model/huge_pages.h"
 #include "model/memory_limits.h"
+#include "model/messages.h"
 
 
 bool allocFloatArray(FloatArray& array, int64_t n) {
@@ -156,28 +157,25 @@ static bool readBandSouthFirst(GDALRasterBand* band, float* values, int width, i
 static bool fitsInMemory(const std::string& path, int64_t bytes) {
     const int64_t available = availableMemoryBytes();
     if (available < 0 || bytes <= available) return true;
-    std::printf("raster %s needs %lld MB, only %lld MB available: left empty\n", path.c_str(),
+    emitMessage(MessageKind::Problem, "raster %s needs %lld MB, only %lld MB available: left empty\n", path.c_str(),
                 static_cast<long long>(bytes >> 20), static_cast<long long>(available >> 20));
-    std::fflush(stdout);
     return false;
 }
 
 void readGridRaster(std::string path, FloatArray& values, int32_t& width, int32_t& height,
                     double& cellSize, double& xll, double& yll, double& noData) {
     GDALAllRegister();
-    std::printf("%s\n", path.c_str());
-    std::fflush(stdout);
+    emitMessage(MessageKind::Note, "%s\n", path.c_str());
     if (refuseSpecialFile(path)) return;
 
     GDALDataset* dataset = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
     if (!dataset) {
-        std::printf("file %s could not be opened by GDAL. Please check filepaths!", path.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "file %s could not be opened by GDAL. Please check filepaths!", path.c_str());
         return;
     }
     GDALRasterBand* band = dataset->GetRasterBand(1);
     if (!band) {
-        std::printf("file %s holds no raster band\n", path.c_str());
+        emitMessage(MessageKind::Problem, "file %s holds no raster band\n", path.c_str());
         GDALClose(dataset);
         return;
     }
@@ -187,7 +185,8 @@ void readGridRaster(std::string path, FloatArray& values, int32_t& width, int32_
     // Layer code indexes cells with int32, so 2^31 cells or more cannot be held.
     int64_t cellCount = static_cast<int64_t>(columns) * rows;
     bool held = cellCount < (int64_t(1) << 31);
-    if (!held) std::printf("raster %s is too large: %d x %d cells\n", path.c_str(), columns, rows);
+    if (!held)
+        emitMessage(MessageKind::Problem, "raster %s is too large: %d x %d cells\n", path.c_str(), columns, rows);
     const ExactNoData exact = exactNoDataOf(band);
     held = held && fitsInMemory(path, cellCount * static_cast<int64_t>(sizeof(float))) &&
            allocFloatArray(values, cellCount) && readBandSouthFirst(band, values.get(), columns, rows, exact);

@@ -82,3 +82,27 @@ bool listSeriesFiles(const std::string& folder, std::vector<std::string>& names,
     sortNatural(names);
     return true;
 }
+
+std::vector<std::string> seriesEntriesLeftOut(const std::string& folder) {
+    std::vector<std::string> leftOut;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return leftOut;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!endsInTif(name)) continue;
+        struct stat info {};
+        if (stat((folder + "/" + name).c_str(), &info) != 0) {
+            leftOut.push_back(name + " cannot be read: " + std::strerror(errno));
+            continue;
+        }
+        if (S_ISREG(info.st_mode)) continue;
+        const char* kind = S_ISDIR(info.st_mode)                             ? "a folder"
+                           : S_ISFIFO(info.st_mode)                          ? "a named pipe"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                             : "no regular file";
+        leftOut.push_back(name + " is " + kind);
+    }
+    closedir(dir);
+    sortNatural(leftOut);
+    return leftOut;
+}

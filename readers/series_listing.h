@@ -21,3 +21,9 @@ void sortNatural(std::vector<std::string>& names);
 // special files are left out: reading a pipe would wait for ever.
 // False with a one-line `error` when the folder cannot be read.
 bool listSeriesFiles(const std::string& folder, std::vector<std::string>& names, std::string& error);
+
+// What listSeriesFiles leaves out of `folder` although the name ends in
+// "tif": one "<name> is a named pipe" ("a folder", "a device", "no regular
+// file") or "<name> cannot be read: <why>" (a link to nothing) per entry, in
+// natural order. Empty when there is none or the folder cannot be read.
+std::vector<std::string> seriesEntriesLeftOut(const std::string& folder);

@@ -1,4 +1,5 @@
 #include "readers/series_range.h"
+#include "model/messages.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -178,8 +179,7 @@ ValueRange seriesRange(const std::vector<std::string>& paths, bool useStoredStat
         std::string reason;
         ValueRange file = rasterFileRange(path, useStoredStatistics, readable, reason);
         if (!readable) {
-            std::printf("series range: %s skipped: %s\n", path.c_str(), reason.c_str());
-            std::fflush(stdout);
+            emitMessage(MessageKind::Problem, "series range: %s skipped: %s\n", path.c_str(), reason.c_str());
             continue;
         }
         includeRange(range, file);

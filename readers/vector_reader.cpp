@@ -1,4 +1,5 @@
 #include "readers/vector_reader.h"
+#include "model/messages.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,9 +34,9 @@ static void setLowerLeft(VectorLayer& layer) {
 static OGRLayer* firstLayer(GDALDataset* source, const std::string& path) {
     const int layerCount = source->GetLayerCount();
     for (int k = 0; k < layerCount; ++k)
-        if (OGRLayer* listed = source->GetLayer(k)) std::printf("%s\n", listed->GetName());
+        if (OGRLayer* listed = source->GetLayer(k)) emitMessage(MessageKind::Note, "%s\n", listed->GetName());
     OGRLayer* features = layerCount > 0 ? source->GetLayer(0) : nullptr;
-    if (!features) std::printf("no layer to read in %s\n", path.c_str());
+    if (!features) emitMessage(MessageKind::Problem, "no layer to read in %s\n", path.c_str());
     return features;
 }
 
@@ -44,8 +45,7 @@ static OGRLayer* firstLayer(GDALDataset* source, const std::string& path) {
 static void readFeatures(OGRLayer* features, VectorLayer& layer) {
     GIntBig forced = features->GetFeatureCount(TRUE);
     int count = static_cast<int>(std::clamp<GIntBig>(forced, INT_MIN, INT_MAX));
-    std::printf("reading %d features", count);
-    std::fflush(stdout);
+    emitMessage(MessageKind::Note, "reading %d features", count);
     features->ResetReading();
 
     OGRwkbGeometryType layerType = OGR_GT_Flatten(features->GetGeomType());
@@ -59,12 +59,11 @@ static void readFeatures(OGRLayer* features, VectorLayer& layer) {
     int dotEvery = std::max(count / 10, 1);
     for (int i = 0; readable && i < count; ++i) {
         if (i % dotEvery == 0) {
-            std::printf(".");
-            std::fflush(stdout);
+            emitMessage(MessageKind::Note, ".");
         }
         OGRFeature* feature = features->GetNextFeature();
         if (!feature) {
-            std::printf("\nthe layer ended after %d of %d features\n", i, count);
+            emitMessage(MessageKind::Problem, "\nthe layer ended after %d of %d features\n", i, count);
             break;
         }
         const OGRGeometry* geometry = feature->GetGeometryRef();
@@ -97,7 +96,7 @@ static void readFeatures(OGRLayer* features, VectorLayer& layer) {
     layer.lines = std::move(lines);
     layer.vertexCount = static_cast<int32_t>(std::min<int64_t>(pointCount, INT32_MAX));
     setLowerLeft(layer);
-    std::printf("...done\n");
+    emitMessage(MessageKind::Note, "...done\n");
 }
 
 bool readVectorFile(const std::string& path, VectorLayer& layer) {
@@ -105,8 +104,7 @@ bool readVectorFile(const std::string& path, VectorLayer& layer) {
     GDALDataset* source =
         GDALDataset::FromHandle(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
     if (!source) {
-        std::printf("Open failed.\n");
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "Open failed.\n");
         return false;
     }
     if (OGRLayer* features = firstLayer(source, path)) {

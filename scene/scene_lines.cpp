@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/bounded_lines.h"
+#include "model/messages.h"
 
 static bool hasVisibleCharacter(const std::string& line) {
     for (char c : line)
@@ -18,9 +19,9 @@ std::optional<std::string> readSceneText(const std::string& path) {
     for (long long lineNumber = 1;; ++lineNumber) {
         LineEnd end = readBoundedLine(file, line);
         if (end == LineEnd::tooLong) {
-            std::printf("scene file %s line %lld: longer than 1 MB, the rest of the file is not read\n",
+            emitMessage(MessageKind::Problem,
+                        "scene file %s line %lld: longer than 1 MB, the rest of the file is not read\n",
                         path.c_str(), lineNumber);
-            std::fflush(stdout);
             break;
         }
         text += line;
@@ -79,8 +80,7 @@ std::vector<std::string> sceneLinesOf(const std::string& text) {
 std::vector<NumberedLine> readNumberedSceneLines(const std::string& path) {
     std::optional<std::string> text = readSceneText(path);
     if (!text) {
-        std::printf("ERROR parsing: file '%s' was not found\n", path.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "ERROR parsing: file '%s' was not found\n", path.c_str());
         return {};
     }
     return numberedSceneLinesOf(*text);

@@ -9,6 +9,7 @@
 #include "model/numbers.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_style.h"
+#include "model/messages.h"
 
 using Words = std::vector<std::string>;
 
@@ -162,8 +163,7 @@ void applyStyleLine(SceneDescription& scene, const StyleLine& line) {
 void styleLine(SceneDescription& scene, const std::string& line, int lineNumber) {
     StyleResult result = parseStyleLine(line, lineNumber, targetOf(scene));
     if (!result.line) {
-        std::printf("%s\n", result.error.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "%s\n", result.error.c_str());
         scene.messages.push_back(result.error);
         return;
     }
@@ -177,6 +177,32 @@ SceneDescription parseSceneFile(const std::string& path) {
     return parseSceneLines(readNumberedSceneLines(path));
 }
 
+// Words a layer or view line needs; 0 for a keyword the scene does not know.
+static size_t wordsNeeded(const std::string& keyword) {
+    static const struct {
+        const char* keyword;
+        size_t words;
+    } needs[] = {{"out_dir", 2}, {"pos", 4},    {"angles", 3},  {"tilesize", 2}, {"vector_field", 8},
+                 {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5}};
+    for (const auto& need : needs)
+        if (keyword == need.keyword) return need.words;
+    return 0;
+}
+
+// Why a line is not used as written, or "" when it is.
+static std::string lineProblem(const Words& words) {
+    const std::string& keyword = words[0];
+    const size_t needed = wordsNeeded(keyword);
+    if (needed == 0)
+        return keyword.empty() ? "starts with a space: line ignored" : "unknown keyword '" + keyword + "': line ignored";
+    if (words.size() < needed)
+        return keyword + " needs " + std::to_string(needed - 1) + " values, the line has " +
+               std::to_string(words.size() - 1) + ": line ignored";
+    for (const std::string& word : words)
+        if (word.empty()) return "two spaces in a row make an empty word; words are taken by their place";
+    return "";
+}
+
 SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
     SceneDescription scene;
     TifDirSource tifDir;
@@ -185,35 +211,36 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
         Words words = splitWords(line);
         if (words.empty()) continue;
         const std::string& keyword = words[0];
-        size_t count = words.size();
         if (isStyleKeyword(keyword)) {
             styleLine(scene, line, numbered.number);
-        } else if (keyword == "out_dir") {
-            if (count >= 2) scene.outDirs.push_back(words[1]);
+            continue;
+        }
+        const std::string problem = lineProblem(words);
+        if (!problem.empty())
+            scene.ignored.push_back("scene line " + std::to_string(numbered.number) + ": " + problem);
+        if (words.size() < wordsNeeded(keyword)) continue;
+        if (keyword == "out_dir") {
+            scene.outDirs.push_back(words[1]);
         } else if (keyword == "pos") {
-            if (count >= 4) {
-                scene.start.given = true;
-                scene.start.x = numberOf(words[1]);
-                scene.start.y = numberOf(words[2]);
-                scene.start.z = numberOf(words[3]);
-            }
+            scene.start.given = true;
+            scene.start.x = numberOf(words[1]);
+            scene.start.y = numberOf(words[2]);
+            scene.start.z = numberOf(words[3]);
         } else if (keyword == "angles") {
-            if (count >= 3) {
-                scene.heading = angleOf(words[1]);
-                scene.pitch = angleOf(words[2]);
-            }
+            scene.heading = angleOf(words[1]);
+            scene.pitch = angleOf(words[2]);
         } else if (keyword == "tilesize") {
-            if (count >= 2) scene.tileSize = windowSizeOf(words[1]);
+            scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {
-            if (count >= 8) scene.layers.push_back(vectorFieldEntry(words));
+            scene.layers.push_back(vectorFieldEntry(words));
         } else if (keyword == "mesh") {
-            if (count >= 5) scene.layers.push_back(meshEntry(words));
+            scene.layers.push_back(meshEntry(words));
         } else if (keyword == "vector") {
-            if (count >= 5) scene.layers.push_back(vectorEntry(words));
+            scene.layers.push_back(vectorEntry(words));
         } else if (keyword == "tif_dir") {
-            if (count >= 5) scene.layers.push_back(tifDirEntry(words, tifDir));
+            scene.layers.push_back(tifDirEntry(words, tifDir));
         } else if (keyword == "grid") {
-            if (count >= 5) scene.layers.push_back(gridEntry(words));
+            scene.layers.push_back(gridEntry(words));
         }
     }
     return scene;

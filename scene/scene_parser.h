@@ -31,6 +31,10 @@ struct SceneDescription {
     bool styled = false;
     // One line per refused style line, as printed ("scene line N: ...").
     std::vector<std::string> messages;
+    // One line per other line not used as written ("scene line N: ..."): an
+    // unknown keyword, too few words, an empty word. The viewer keeps silent
+    // about them; vemo-render reports them.
+    std::vector<std::string> ignored;
 };
 
 // The description of the scene file at path. A file that cannot be read
