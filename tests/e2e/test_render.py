@@ -315,6 +315,20 @@ class RenderTest(ViewerTest):
             for name in names:
                 self.assertEqual(read_png(self.path(out + "/" + name)).shape, (2000, 2000, 3), name)
 
+    def test_the_readme_video_recipe_runs_clean(self):
+        with open(os.path.join(os.path.dirname(__file__), "../../README.md")) as f:
+            readme = f.read()
+        block = re.search(r"\n\n((?:    .*\n)*    .*frames\.txt.*\n(?:    .*\n)*)", readme).group(1)
+        result = self.render("scene.txt", "--quiet", "--size", "201x150")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        recipe = subprocess.run(["bash", "-e"], input=block.replace("\n    ", "\n")[4:], cwd=self.dir,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual((recipe.returncode, recipe.stdout, recipe.stderr), (0, "", ""), block)
+        count = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=nb_read_frames,width", "-of", "csv=p=0",
+                                self.path("out/flood.mp4")], capture_output=True, text=True, timeout=60)
+        self.assertEqual(count.stdout.strip(), "200,3")
+
     def test_a_killed_run_leaves_no_partial_image(self):
         for step in range(4, 40):
             depth = [[0.1 * step] * 60 for _ in range(50)]

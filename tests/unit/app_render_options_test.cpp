@@ -1,3 +1,5 @@
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,14 @@ TEST(RenderOptions, DefaultsAndEveryOptionInBothSpellings) {
     EXPECT_EQ(o.label, FrameLabel::None);
     EXPECT_EQ(o.partIndex, 1);
     EXPECT_EQ(o.partCount, 1);
-    EXPECT_FALSE(o.still || o.quiet || o.probe || o.help || o.version);
+    EXPECT_FALSE(o.still || o.frames || o.quiet || o.verbose || o.probe || o.printRange || o.rangeGiven ||
+                 o.help || o.version);
+    EXPECT_TRUE(drawsFrames(o));
 
     ASSERT_TRUE(parse({"--out", "shots", "--size=640x480", "--factor", "2", "--mode", "grid=5",
                        "--video=run.MKV", "--fps", "25", "--part", "3/4", "--label", "number",
-                       "--probe", "512.5,-2e3", "--csv", "p.csv", "--envelope", "env", "--quiet",
-                       "--", "-scene.txt"},
+                       "--probe", "512.5,-2e3", "--csv", "p.csv", "--envelope", "env", "--quiet", "--frames",
+                       "--range", "-1.5,2e1", "--", "-scene.txt"},
                       o, error))
         << error;
     EXPECT_EQ(o.scene, "-scene.txt");
@@ -54,6 +58,35 @@ TEST(RenderOptions, DefaultsAndEveryOptionInBothSpellings) {
     EXPECT_EQ(o.csv, "p.csv");
     EXPECT_EQ(o.envelopeDir, "env");
     EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.frames);
+    EXPECT_TRUE(o.rangeGiven);
+    EXPECT_DOUBLE_EQ(o.rangeMin, -1.5);
+    EXPECT_DOUBLE_EQ(o.rangeMax, 20);
+    EXPECT_TRUE(drawsFrames(o));
+
+    ASSERT_TRUE(parse({"s", "--series-range", "--verbose"}, o, error)) << error;
+    EXPECT_TRUE(o.printRange && o.verbose);
+}
+
+TEST(RenderOptions, SeriesProductsAloneDrawNoFrames) {
+    const struct {
+        std::vector<std::string> words;
+        bool frames;
+    } cases[] = {
+        {{"s"}, true},
+        {{"s", "--envelope", "e"}, false},
+        {{"s", "--probe", "1,2", "--csv", "c"}, false},
+        {{"s", "--series-range"}, false},
+        {{"s", "--envelope", "e", "--frames"}, true},
+        {{"s", "--envelope", "e", "--still"}, false},
+        {{"s", "--still"}, false},
+    };
+    for (const auto& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(parse(c.words, o, error)) << error;
+        EXPECT_EQ(drawsFrames(o), c.frames) << c.words.size() << " " << c.words.back();
+    }
 }
 
 TEST(RenderOptions, StillMeansFactorFourUnlessGiven) {
@@ -84,10 +117,25 @@ TEST(RenderOptions, HelpAndVersionNeedNoScene) {
     EXPECT_EQ(renderVersion().rfind("vemo-render ", 0), 0u);
     const std::string usage = renderUsage();
     EXPECT_NE(usage.find("natural"), std::string::npos);
-    for (const char* option : {"--out", "--size", "--factor", "--still", "--mode", "--video", "--fps",
-                               "--part", "--label", "--probe", "--csv", "--envelope", "--quiet",
-                               "--help", "--version"})
-        EXPECT_NE(usage.find(std::string("  ") + option), std::string::npos) << option;
+    const std::vector<std::string> names = renderOptionNames();
+    for (const std::string& option : names)
+        EXPECT_NE(usage.find("\n  " + option + " "), std::string::npos) << option;
+    // Every usage line fits a terminal of 80 columns.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(RenderOptions, TheReadmeTableNamesEveryOption) {
+    std::ifstream file(std::string(VEMO_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(file);
+    std::string tableRows;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("| `--", 0) == 0) tableRows += line + "\n";
+    for (const std::string& option : renderOptionNames()) {
+        const bool named = tableRows.find("`" + option + " ") != std::string::npos ||
+                           tableRows.find("`" + option + "`") != std::string::npos;
+        EXPECT_TRUE(named) << option;
+    }
 }
 
 TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
@@ -124,8 +172,26 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--probe", "nan,2"}, "--probe: 'nan,2' is not X,Y"},
         {{"s", "--probe", "1,2,3"}, "--probe: '1,2,3' is not X,Y"},
         {{"s", "--probe", "1, 2"}, "--probe: '1, 2' is not X,Y"},
-        {{"s", "--still", "--video", "a.mp4"}, "--still makes one image: it cannot be combined with --video"},
+        {{"s", "--range", "2,1"}, "--range: '2,1' is not MIN,MAX with MIN below MAX (e.g. 0,2.5)"},
+        {{"s", "--range", "1,inf"}, "--range: '1,inf' is not MIN,MAX"},
+        {{"s", "--range", "1"}, "--range: '1' is not MIN,MAX"},
+        {{"s", "--frames=yes"}, "--frames takes no value"},
+        // Options that would have no effect.
+        {{"s", "--still", "--video", "a.mp4"},
+         "--video has no effect with --still, which draws one image and no series"},
+        {{"s", "--still", "--part", "1/2"}, "--part has no effect with --still, which draws one image and no series"},
+        {{"s", "--part", "1/2", "--still"}, "--part has no effect with --still"},
+        {{"s", "--still", "--label", "name"}, "--label has no effect with --still"},
+        {{"s", "--still", "--frames"}, "--frames has no effect with --still"},
         {{"s", "--csv", "p.csv"}, "--csv writes the values of --probe: give --probe X,Y too"},
+        {{"s", "--fps", "25"}, "--fps sets the video's frame rate: give --video too"},
+        {{"s", "--frames"}, "--frames has no effect: without --probe, --envelope or --series-range the frames"},
+        {{"s", "--envelope", "e", "--label", "name"},
+         "--label has no effect: --probe, --csv, --envelope and --series-range alone draw no image (add --frames)"},
+        {{"s", "--series-range", "--size", "10x10"}, "--size has no effect: --probe, --csv, --envelope"},
+        {{"s", "--probe", "1,2", "--range", "0,1"}, "--range has no effect: --probe"},
+        {{"s", "--quiet", "--verbose"}, "--quiet and --verbose exclude each other"},
+        {{"s", "--series-range", "--range", "0,1"}, "--series-range reads the range that --range would give"},
     };
     for (const Case& c : cases) {
         RenderOptions o;
