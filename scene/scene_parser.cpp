@@ -170,6 +170,11 @@ void styleLine(SceneDescription& scene, const std::string& line, int lineNumber)
     }
     scene.styled = true;
     applyStyleLine(scene, *result.line);
+    if (!result.note.empty()) {
+        std::printf("%s\n", result.note.c_str());
+        std::fflush(stdout);
+        scene.messages.push_back(result.note);
+    }
 }
 
 }  // namespace
