@@ -1,17 +1,15 @@
 #include "app/input.h"
 
-#include <cstdio>
+
+#include <string>
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
-#include "app/batch_shots.h"
-#include "app/navigation.h"
+#include "app/key_table.h"
 #include "app/recentre.h"
 #include "app/time_tools.h"
-#include "output/screenshot.h"
 #include "render/frame.h"
-#include "render/layer_upload.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
 
@@ -27,87 +25,21 @@ void displayInWindow(ViewerContext& ctx) {
 
 void display() { displayInWindow(windowContext()); }
 
-void keyboard(unsigned char key, int mouseX, int mouseY) {
+// Every key, used or not, lets the geometry window follow the camera and
+// draws the frame again, unless it closed the window.
+static void pressKey(KeyPress press, int mouseX, int mouseY) {
     ViewerContext& ctx = windowContext();
-    Camera& camera = ctx.camera;
-    SceneLayers& layers = ctx.layers;
-    switch (key) {
-    case 27:
-        glutDestroyWindow(glutGetWindow());
-        return;
-    case ' ':
-        std::printf("(%f/%f/%f), heading %f, pitch %f \n", camera.x + ctx.sceneOriginX,
-                    camera.y + ctx.sceneOriginY, camera.z, camera.heading, camera.pitch);
-        std::fflush(stdout);
-        break;
-    case '+': camera.moveStep *= 1.5; break;
-    case '-': camera.moveStep /= 1.5; break;
-    case 'a': camera.z -= camera.moveStep; break;
-    case 'q': camera.z += camera.moveStep; break;
-    case 'i': {
-        ActiveLayer next = nextActiveLayer({ctx.view.activeLayerKind, ctx.view.activeLayerIndex},
-                                           static_cast<int>(layers.grids.size()),
-                                           static_cast<int>(layers.meshes.size()),
-                                           static_cast<int>(layers.vectors.size()));
-        ctx.view.activeLayerKind = next.kind;
-        ctx.view.activeLayerIndex = next.index;
-        break;
-    }
-    case 'o':
-        cycleActiveLayerMode(ctx);
-        if (ctx.view.activeLayerKind == kindGrid)
-            buildMissingIndexSets(ctx, layers.grids[ctx.view.activeLayerIndex]);
-        break;
-    case 'k':
-        ctx.view.blackBackground = !ctx.view.blackBackground;
-        if (ctx.view.blackBackground) glClearColor(0, 0, 0, 1);
-        else glClearColor(1, 1, 1, 1);
-        break;
-    case 'u':
-        ctx.view.smoothShading = !ctx.view.smoothShading;
-        glShadeModel(ctx.view.smoothShading ? GL_SMOOTH : GL_FLAT);
-        break;
-    case 'm':
-        if (!layers.outDirs.empty()) {
-            captureScreenshot(ctx, nextScreenshotPath(layers.outDirs[0], ctx.input.screenshotCounter), 4,
-                              ExistingImage::Keep);
-            displayInWindow(ctx);
-        }
-        break;
-    case 'n':
-        if (!layers.tifDirs.empty() && !layers.outDirs.empty())
-            renderTifDir(ctx, layers.tifDirs[0], layers.outDirs[0], displayInWindow);
-        break;
-    case '.': stepSeries(ctx, +1); break;
-    case ',': stepSeries(ctx, -1); break;
-    case 'p': togglePlay(ctx); break;
-    case ']': changePlayRate(ctx, 2); break;
-    case '[': changePlayRate(ctx, 0.5); break;
-    case 'c': probeAtPixel(ctx, mouseX, mouseY); break;
-    case 'h': writeProbeHydrograph(ctx); break;
-    case 'x': showEnvelope(ctx); break;
-    case 'l': ctx.view.legend.visible = !ctx.view.legend.visible; break;
-    case 'e': ctx.view.exaggeration *= 1.25; break;
-    case 'E': ctx.view.exaggeration /= 1.25; break;
-    default:
-        break;
-    }
+    KeyAction action = nullptr;
+    const KeyRow* row = findKeyRow(press, action);
+    if (row) action(ctx, mouseX, mouseY);
+    if (row && !row->redraws) return;
     recentreGeometry(ctx);
     displayInWindow(ctx);
 }
 
-void specialKey(int key, int, int) {
-    ViewerContext& ctx = windowContext();
-    switch (key) {
-    case GLUT_KEY_UP: moveCamera(ctx.camera, CameraMove::forward); break;
-    case GLUT_KEY_DOWN: moveCamera(ctx.camera, CameraMove::backward); break;
-    case GLUT_KEY_LEFT: moveCamera(ctx.camera, CameraMove::left); break;
-    case GLUT_KEY_RIGHT: moveCamera(ctx.camera, CameraMove::right); break;
-    default: break;
-    }
-    recentreGeometry(ctx);
-    displayInWindow(ctx);
-}
+void keyboard(unsigned char key, int mouseX, int mouseY) { pressKey({false, key}, mouseX, mouseY); }
+
+void specialKey(int key, int mouseX, int mouseY) { pressKey({true, key}, mouseX, mouseY); }
 
 void mouseButton(int button, int state, int x, int y) {
     InputState& input = windowContext().input;

@@ -18,7 +18,7 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
         GridLayer& grid = grids[i];
         // The base may be this very grid; accumulateGrid allows that.
         if (grid.add && ctx.window.baseGridIndex != -1)
-            accumulateGrid(grid, grids[ctx.window.baseGridIndex], 0.0);
+            accumulateGrid(grid, grids[ctx.window.baseGridIndex], grid.addThreshold);
         emitMessage(MessageKind::Note, "height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
                     grid.yll);
         float top = buildGridGeometry(ctx, grid, square, true, true, true);

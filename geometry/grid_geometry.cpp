@@ -5,6 +5,8 @@
 #include "geometry/grid_geometry.h"
 #include "model/alloc_report.h"
 #include "model/huge_pages.h"
+#include "model/memory_limits.h"
+#include "model/messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -441,18 +443,73 @@ bool buildColumnBands(const Span& s, int jobs, bool buildLines, bool buildTriang
 
 }  // namespace
 
+int64_t gridWindowBytes(int64_t nx, int64_t ny, bool buildLines, bool buildTriangles, bool buildQuads) {
+    if (nx < 1 || ny < 1) return 0;
+    const int64_t nodes = nx * ny, cells = (nx - 1) * (ny - 1);
+    // Positions, colours and normals are built and then copied by the driver;
+    // the node map and the per-row and per-column tables are built only.
+    int64_t bytes = nodes * (2 * 36 + 4) + (nx + ny) * 16;
+    // Row and column indices (built and copied) and at most one run length
+    // per two nodes of each row and column (built only).
+    if (buildLines) bytes += nodes * (2 * 8) + 4 * ((nx + 1) / 2 * ny + (ny + 1) / 2 * nx);
+    if (buildTriangles) bytes += cells * (2 * 24);
+    if (buildQuads) bytes += cells * (2 * 16);
+    return bytes;
+}
+
+namespace {
+
+// A window larger than the memory this process can still be given would
+// swap or meet the OOM killer while it is built or uploaded: it is cut down
+// around its centre to what fits, or left empty, with one line. False when
+// nothing of it is left.
+bool fitWindowToMemory(const GridLayer& layer, GridWindow& w, bool lines, bool triangles, bool quads) {
+    const int64_t nx = int64_t{w.i1} - w.i0, ny = int64_t{w.j1} - w.j0;
+    const int64_t need = gridWindowBytes(nx, ny, lines, triangles, quads);
+    const int64_t available = availableMemoryBytes();
+    if (available < 0 || need <= available) return true;
+    // Bytes grow about with the node count: scale both sides alike, then
+    // step down until the estimate fits.
+    const double scale = std::sqrt(static_cast<double>(available) / static_cast<double>(need));
+    int64_t fx = std::min<int64_t>(nx, static_cast<int64_t>(static_cast<double>(nx) * scale));
+    int64_t fy = std::min<int64_t>(ny, static_cast<int64_t>(static_cast<double>(ny) * scale));
+    while (fx > 0 && fy > 0 && gridWindowBytes(fx, fy, lines, triangles, quads) > available) {
+        fx = fx * 99 / 100;
+        fy = fy * 99 / 100;
+    }
+    emitMessage(MessageKind::Problem, "grid %s window of %lld x %lld cells needs %lld MB, only %lld MB available: ", layer.path.c_str(),
+                static_cast<long long>(nx), static_cast<long long>(ny), static_cast<long long>(need >> 20),
+                static_cast<long long>(available >> 20));
+    if (fx < 1 || fy < 1) {
+        emitMessage(MessageKind::Problem, "left empty\n");
+        return false;
+    }
+    emitMessage(MessageKind::Problem, "built %lld x %lld cells\n", static_cast<long long>(fx), static_cast<long long>(fy));
+    w.i0 += static_cast<int32_t>((nx - fx) / 2);
+    w.j0 += static_cast<int32_t>((ny - fy) / 2);
+    w.i1 = w.i0 + static_cast<int32_t>(fx);
+    w.j1 = w.j0 + static_cast<int32_t>(fy);
+    return true;
+}
+
+}  // namespace
+
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,
                                  bool buildQuads, double originX, double originY) {
-    const GridWindow w = gridWindow(layer.width, layer.height, layer.xll, layer.yll, layer.cellSize,
-                                    x0, y0, extentX, extentY);
+    GridWindow w = gridWindow(layer.width, layer.height, layer.xll, layer.yll, layer.cellSize, x0, y0,
+                              extentX, extentY);
+    if (int64_t{w.i1} - w.i0 < 1 || int64_t{w.j1} - w.j0 < 1 || !layer.values) return GridGeometry{};
+    {
+        const int64_t nx = int64_t{w.i1} - w.i0, ny = int64_t{w.j1} - w.j0;
+        const int64_t nodes = nx * ny, cells = (nx - 1) * (ny - 1);
+        if (nodes > kMaxCount) return allocationFailure(kFloatMessage);
+        if ((buildTriangles && 6 * cells > kMaxCount) || (buildQuads && 4 * cells > kMaxCount))
+            return allocationFailure(kIntMessage);
+    }
+    if (!fitWindowToMemory(layer, w, buildLines, buildTriangles, buildQuads)) return failedGeometry();
     const int64_t nx = int64_t{w.i1} - w.i0, ny = int64_t{w.j1} - w.j0;
-    if (nx < 1 || ny < 1 || !layer.values) return GridGeometry{};
-
-    const int64_t nodes = nx * ny, cells = (nx - 1) * (ny - 1);
-    if (nodes > kMaxCount) return allocationFailure(kFloatMessage);
-    if ((buildTriangles && 6 * cells > kMaxCount) || (buildQuads && 4 * cells > kMaxCount))
-        return allocationFailure(kIntMessage);
+    const int64_t nodes = nx * ny;
 
     Span s;
     s.values = layer.values.get() + (int64_t{w.j0} * layer.width + w.i0);

@@ -32,11 +32,19 @@ struct GridWindow {
 GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, double cellSize,
                       double x0, double y0, double extentX, double extentY);
 
-// Pure computing step: no GL, no globals. A layer whose style has a ready
+// Bytes a window of nx x ny raster cells takes while it is built and handed
+// to GL (every cell counted valid): the arrays built for the index sets asked
+// for, and the driver's copy of those it is given.
+int64_t gridWindowBytes(int64_t nx, int64_t ny, bool buildLines, bool buildTriangles, bool buildQuads);
+
+// Pure computing step: no GL. A layer whose style has a ready
 // ramp gets per-vertex colours from it over the style's min and max, read
 // from colourValues (an "add" grid's own values) or else from the heights;
 // other layers get their flat colour. Ramp-coloured grids leave NaN cells out
-// as they leave out no-data cells.
+// as they leave out no-data cells. A window whose gridWindowBytes exceed the
+// memory available is cut down around its centre to what fits (or left
+// empty: failed), with one line "grid <path> window of ... needs N MB, only
+// M MB available: built X x Y cells" (or ": left empty").
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,
                                  bool buildQuads, double originX, double originY);

@@ -1,6 +1,8 @@
 #include "loading/scene_loading.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -41,9 +43,47 @@ struct RasterPlace {
     double cellSize = 0, xll = 0, yll = 0, noData = 0;
 };
 
-static bool samePlace(const RasterPlace& a, const RasterPlace& b) {
-    return a.width == b.width && a.height == b.height && a.cellSize == b.cellSize && a.xll == b.xll &&
-           a.yll == b.yll && sameNoData(a.noData, b.noData);
+// A file whose no-data value is NaN marks its empty cells with NaN, which no
+// layer ever draws: its no-data value cannot clash with another file's.
+static bool compatibleNoData(double a, double b) {
+    return sameNoData(a, b) || std::isnan(a) || std::isnan(b);
+}
+
+static std::string numberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// What differs between a raster of a vector field and its u raster, as
+// "cell size 20, not 10; ..."; empty when they match.
+static std::string placeDifference(const RasterPlace& a, const RasterPlace& u) {
+    std::string text;
+    auto add = [&text](const std::string& what) { text += (text.empty() ? "" : "; ") + what; };
+    if (a.width != u.width || a.height != u.height)
+        add("size " + std::to_string(a.width) + " x " + std::to_string(a.height) + " cells, not " +
+            std::to_string(u.width) + " x " + std::to_string(u.height));
+    if (a.cellSize != u.cellSize) add("cell size " + numberText(a.cellSize) + ", not " + numberText(u.cellSize));
+    if (a.xll != u.xll || a.yll != u.yll)
+        add("lower-left cell centre " + numberText(a.xll) + " " + numberText(a.yll) + ", not " +
+            numberText(u.xll) + " " + numberText(u.yll));
+    if (!compatibleNoData(a.noData, u.noData))
+        add("no-data value " + numberText(a.noData) + ", not " + numberText(u.noData));
+    return text;
+}
+
+// The second line of a refused vector field: which raster differs from the
+// u raster, and in what.
+static void reportDifference(const VectorFieldLayer& field, const RasterPlace& u, const RasterPlace& v,
+                             const RasterPlace& base) {
+    const bool vDiffers = !placeDifference(v, u).empty();
+    const std::string& file = vDiffers ? field.vFile : field.baseFile;
+    const RasterPlace& place = vDiffers ? v : base;
+    if (u.width == 0 || place.width == 0)
+        emitMessage(MessageKind::Problem, "vector field: %s holds no cells\n", (u.width == 0 ? field.uFile : file).c_str());
+    else
+        emitMessage(MessageKind::Problem, "vector field: %s against %s: %s\n", file.c_str(), field.uFile.c_str(),
+                    placeDifference(place, u).c_str());
 }
 
 static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
@@ -58,8 +98,9 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
     readGridRaster(field.vFile, field.vValues, v.width, v.height, v.cellSize, v.xll, v.yll, v.noData);
     readGridRaster(field.baseFile, field.baseValues, base.width, base.height, base.cellSize, base.xll,
                    base.yll, base.noData);
-    if (!samePlace(v, u) || !samePlace(base, u)) {
+    if (!placeDifference(v, u).empty() || !placeDifference(base, u).empty()) {
         emitMessage(MessageKind::Problem, "incompatible grids in vectorfield!\n");
+        reportDifference(field, u, v, base);
         return;
     }
     field.height = u.height;
@@ -67,7 +108,8 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
     field.xll = u.xll;
     field.yll = u.yll;
     field.cellSize = u.cellSize;
-    field.noData = u.noData;
+    // One value marks the empty cells of u and v: a NaN one is implied anyway.
+    field.noData = std::isnan(u.noData) ? v.noData : u.noData;
     layers.vectorFields.push_back(std::move(field));
 }
 

@@ -6,7 +6,8 @@
 #include "scene/scene_parser.h"
 
 // Missing files are reported and their layers left out, as are vector fields
-// whose three rasters differ in size, place or no-data value. A vector file
+// whose three rasters differ in size, place or no-data value (a second line
+// says which raster and what; a NaN no-data value matches any). A vector file
 // OGR cannot open stops the loading at once and gives false: the viewer then
 // ends with status 1.
 bool loadScene(const SceneDescription& scene, ViewerContext& ctx);

@@ -71,6 +71,9 @@ struct GridLayer {
     int32_t triangleIndexCount = 0;
     int32_t quadIndexCount = 0;
     bool add = false;
+    // An "add" grid's cells below this are not drawn (a depth raster that
+    // writes 0 for dry cells needs one above 0).
+    double addThreshold = 0.0;
     FloatArray values;
     // The values a ramp colours when they differ from the drawn heights: an
     // "add" grid keeps its own (unstacked) values here. Null: colour values.

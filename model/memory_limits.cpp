@@ -1,6 +1,7 @@
 #include "model/memory_limits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -40,10 +41,16 @@ static int64_t addressSpaceLeft() {
     return std::max<int64_t>(cap - used, 0);
 }
 
-int64_t availableMemoryBytes() {
-    const int64_t machine = machineAvailable();
-    const int64_t address = addressSpaceLeft();
-    if (machine < 0) return address;
-    if (address < 0) return machine;
-    return std::min(machine, address);
+static std::atomic<int64_t> cap{-1};
+
+static int64_t leastKnown(int64_t a, int64_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
 }
+
+int64_t availableMemoryBytes() {
+    return leastKnown(leastKnown(machineAvailable(), addressSpaceLeft()), cap.load());
+}
+
+void capAvailableMemory(int64_t bytes) { cap.store(bytes < 0 ? -1 : bytes); }

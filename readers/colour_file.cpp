@@ -64,11 +64,23 @@ std::optional<Rgb> colourByName(const std::string& word) {
     return std::nullopt;
 }
 
-// A word as it can be shown in a message: control bytes become '?'.
+// A word as it can be shown on a terminal: bytes outside printable ASCII as
+// \xNN, and no more than the first 40 bytes of a long one (a binary file
+// read as colours has words of any length).
 std::string printable(const std::string& word) {
-    std::string shown = word;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (size_t k = 0; k < word.size() && k < kShown; ++k) {
+        const unsigned char c = static_cast<unsigned char>(word[k]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    if (word.size() > kShown) shown += "...";
     return shown;
 }
 

@@ -72,6 +72,7 @@ static Color colorOf(const Words& words, size_t first) {
 static GridLayer gridEntry(const Words& words) {
     GridLayer grid;
     if (words.size() >= 6) grid.add = words[5] == "add";
+    if (grid.add && words.size() >= 7) grid.addThreshold = numberOf(words[6]);
     grid.path = words[1];
     grid.name = fileNameOf(grid.path);
     grid.color = colorOf(words, 2);
@@ -169,6 +170,10 @@ void styleLine(SceneDescription& scene, const std::string& line, int lineNumber)
     }
     scene.styled = true;
     applyStyleLine(scene, *result.line);
+    if (!result.note.empty()) {
+        emitMessage(MessageKind::Problem, "%s\n", result.note.c_str());
+        scene.messages.push_back(result.note);
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct SceneDescription {
     // Any style line was accepted: images then scale line widths and point
     // sizes with the screenshot factor (scenes without stay as they were).
     bool styled = false;
-    // One line per refused style line, as printed ("scene line N: ...").
+    // One line per refused style line, and per used one with words it
+    // ignores, as printed ("scene line N: ...").
     std::vector<std::string> messages;
     // One line per other line not used as written ("scene line N: ..."): an
     // unknown keyword, too few words, an empty word. The viewer keeps silent

@@ -145,6 +145,29 @@ StyleResult parseLight(Parser& p, StyleLine& style) {
     return p.result;
 }
 
+// Words a used line takes, keyword included (label takes them all).
+size_t wordsTaken(const StyleLine& style, size_t wordCount) {
+    switch (style.kind) {
+        case StyleKind::Ramp: return style.range == RampRange::Fixed ? 4 : 3;
+        case StyleKind::Light: return 3;
+        case StyleKind::Label: return wordCount;
+        default: return 2;
+    }
+}
+
+// The note of a used line that has non-empty words after its last argument.
+StyleResult withIgnoredWords(StyleResult result, const Words& words, int lineNumber) {
+    if (!result.line) return result;
+    const size_t taken = wordsTaken(*result.line, words.size());
+    std::string ignored;
+    for (size_t k = taken; k < words.size(); ++k)
+        if (!words[k].empty()) ignored += (ignored.empty() ? "" : " ") + words[k];
+    if (!ignored.empty())
+        result.note = "scene line " + std::to_string(lineNumber) + ": " + words[0] + " takes nothing after '" +
+                      words[taken - 1] + "': '" + ignored + "' ignored";
+    return result;
+}
+
 }  // namespace
 
 bool isStyleKeyword(const std::string& word) {
@@ -160,8 +183,8 @@ std::string noLayerMessage(int lineNumber, const std::string& keyword) {
     return "scene line " + std::to_string(lineNumber) + ": " + keyword + " has no layer line above it";
 }
 
-StyleResult parseStyleLine(const std::string& line, int lineNumber, StyleTarget target) {
-    const Words words = splitWords(line);
+// The line's words parsed, without the note on ignored words.
+static StyleResult parseWords(const Words& words, int lineNumber, StyleTarget target) {
     Parser p{words, lineNumber, {}};
     if (words.empty() || !isStyleKeyword(words[0]))
         return p.fail("'" + (words.empty() ? std::string() : words[0]) + "' is not a style keyword");
@@ -201,4 +224,9 @@ StyleResult parseStyleLine(const std::string& line, int lineNumber, StyleTarget 
     }
     style.kind = StyleKind::Exaggerate;
     return parsePositive(p, style, "factor", style.exaggeration);
+}
+
+StyleResult parseStyleLine(const std::string& line, int lineNumber, StyleTarget target) {
+    const Words words = splitWords(line);
+    return withIgnoredWords(parseWords(words, lineNumber, target), words, lineNumber);
 }

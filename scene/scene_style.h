@@ -12,7 +12,8 @@
 // ramp, label, mode and arrows style the layer line above them; light and
 // exaggerate are for the whole scene. Lexical rules are the scene file's:
 // words are cut at single spaces (two spaces make an empty word, which
-// shifts the arguments), words after the last argument are ignored, numbers
+// shifts the arguments), words after the last argument are ignored (with a
+// note; empty ones, as trailing blanks give, silently), numbers
 // read as numberOf reads them (a leading number; "12abc" is 12) but a word
 // without any leading number is an error here, not 0.
 #pragma once
@@ -50,10 +51,13 @@ struct StyleLine {
     double exaggeration = 1;
 };
 
-// A parsed line, or an error message: "scene line N: ...".
+// A parsed line, or an error message: "scene line N: ...". A line that is
+// used although it has words after its last argument also gets a note
+// naming them: "scene line N: ramp takes nothing after 'auto': '5' ignored".
 struct StyleResult {
     std::optional<StyleLine> line;
     std::string error;
+    std::string note;
 };
 
 // True for the first word of a style line (exact, lower case).

@@ -112,6 +112,27 @@ class RenderTest(ViewerTest):
         self.write(scene, self.scene.replace("tif_dir series", "tif_dir " + folder))
         return scene
 
+    def test_add_threshold_leaves_dry_cells_of_a_depth_raster_undrawn(self):
+        # Water 1 m deep in the western half, 0 (dry, as many simulators
+        # write it) in the eastern half, on a level terrain seen from above.
+        write_raster(self.path("level.tif"), [[10.0] * 20] * 20, x0=X0, ytop=Y0 + 20)
+        write_raster(self.path("wet_west.tif"), [[1.0 if i < 10 else 0.0 for i in range(20)]] * 20,
+                     x0=X0, ytop=Y0 + 20)
+        west, east = {}, {}
+        for add in ("add 0.01", "add"):
+            folder = "still_" + add.replace(" ", "_")
+            os.mkdir(self.path(folder))
+            self.write("still.txt", "grid level.tif 200 180 150\nmode 5\ngrid wet_west.tif 0 0 255 %s\nmode 5\n"
+                       "out_dir %s\npos %d %d 40\nangles 0 -89.5\n" % (add, folder, X0 + 10, Y0 + 10))
+            result = self.render("still.txt", "--still", "--factor", "1", "--size", "200x200")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            image = read_png(self.path(folder + "/screenshot_0.png")).astype(int)
+            west[add], east[add] = image[100, 70], image[100, 130]
+        for add in ("add 0.01", "add"):
+            self.assertGreater(west[add][2], west[add][0] + 100, add)  # water
+        self.assertGreater(east["add 0.01"][0], east["add 0.01"][2], "dry cells drawn as water")  # terrain
+        self.assertGreater(east["add"][2], east["add"][0] + 100)  # without a threshold 0 is a depth
+
     def test_failures_give_a_message_and_a_non_zero_status(self):
         self.write("notes.txt", "not a folder")
         os.mkdir(self.path("empty"))

@@ -1,4 +1,4 @@
-"""Program entry: banner, usage, missing scene file, empty scene, shaders, Esc."""
+"""Program entry: banner, usage, --help, --version, missing scene file, empty scene, shaders, Esc."""
 
 import unittest
 
@@ -22,6 +22,24 @@ class StartupTest(ViewerTest):
         viewer = self.start("-gldebug")
         self.assertEqual(viewer.wait_exit(), 0)
         self.assertEqual(viewer.text(), BANNER + "use with an infile:\nvemo-viewer <infile>\n")
+
+    def test_help_version_and_key_list_print_and_exit_without_window(self):
+        answers = {}
+        for option in ("--help", "--version", "--list-keys"):
+            viewer = self.start(option, with_display=False)  # no display: opening a window would fail
+            self.assertEqual(viewer.wait_exit(), 0, option)
+            answers[option] = viewer.text()
+        self.assertTrue(answers["--help"].startswith("usage: vemo-viewer SCENE\n"), answers["--help"])
+        self.assertEqual(answers["--version"], "vemo-viewer 0.1.0\n")
+        self.assertIn("\nkeys:\n" + answers["--list-keys"], answers["--help"])
+        self.assertIn("  m           screenshot at 4 × the window size", answers["--list-keys"])
+        self.assertTrue(answers["--list-keys"].endswith("  Esc         quit\n"))
+
+    def test_any_other_argument_is_a_scene_file(self):
+        for name in ("--helpx", "-help", "help"):
+            viewer = self.start(name)
+            self.assertEqual(viewer.wait_exit(), 0)
+            self.assertEqual(viewer.text(), BANNER + "file not found: %s\n" % name)
 
     def test_scene_of_comments_opens_window_and_ends_on_escape(self):
         viewer = self.start_scene("# nothing but a comment\n\n\t\n")

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "geometry/grid_geometry.h"
+#include "model/memory_limits.h"
 #include "tests/support/grid_reference.h"
 #include "tests/support/test_support.h"
 
@@ -332,5 +336,65 @@ TEST(GridGeometry, BandedBuildMatchesTheStepByStepDefinition) {
             ASSERT_GT(expected.vertexCount, 1000);
             expectSameGeometry(actual, expected);
         }
+    }
+}
+
+// A window larger than the memory available is cut down around its centre to
+// what fits, or left empty, with one line; the index sets the build asks for
+// count, the others do not.
+TEST(GridGeometry, WindowLargerThanMemoryIsCutOrLeftEmpty) {
+    const int width = 400, height = 300;
+    GridLayer grid = makeGrid(width, height, 0, 0, 1, kNoData, std::vector<float>(width * height, 5.0f));
+    grid.path = "g.tif";
+    const int64_t whole = gridWindowBytes(width, height, true, true, true);
+    const int64_t trianglesOnly = gridWindowBytes(width, height, false, true, false);
+    ASSERT_LT(trianglesOnly, whole);
+    struct Case {
+        const char* name;
+        int64_t cap;
+        bool lines, triangles, quads;
+        bool cut, empty;
+    };
+    const Case cases[] = {
+        {"no cap", -1, true, true, true, false, false},
+        {"room for the index sets asked for", trianglesOnly, false, true, false, false, false},
+        {"a quarter of the room", whole / 4, true, true, true, true, false},
+        {"no room", 100, true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capAvailableMemory(c.cap);
+        testing::internal::CaptureStdout();
+        const GridGeometry g = computeAll(grid, c.lines, c.triangles, c.quads);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        capAvailableMemory(-1);
+        if (!c.cut && !c.empty) {
+            EXPECT_EQ(printed, "");
+            EXPECT_EQ(g.vertexCount, width * height);
+            continue;
+        }
+        const std::string prefix = "grid g.tif window of 400 x 300 cells needs ";
+        ASSERT_EQ(printed.compare(0, prefix.size(), prefix), 0) << printed;
+        if (c.empty) {
+            EXPECT_NE(printed.find("available: left empty\n"), std::string::npos) << printed;
+            EXPECT_TRUE(g.failed);
+            continue;
+        }
+        long long x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(printed.c_str() + printed.find("available: built "), "available: built %lld x %lld", &x, &y), 2)
+            << printed;
+        EXPECT_FALSE(g.failed);
+        EXPECT_GT(x, 0);
+        EXPECT_LT(x, width);
+        EXPECT_LT(y, height);
+        EXPECT_EQ(g.vertexCount, x * y);
+        EXPECT_LE(gridWindowBytes(x, y, true, true, true), c.cap);
+        // Around the centre of the window asked for: nodes 0 .. 399 across.
+        float west = 1e9f, east = -1e9f;
+        for (size_t k = 0; k < g.positions.size(); k += 3) {
+            west = std::min(west, g.positions[k]);
+            east = std::max(east, g.positions[k]);
+        }
+        EXPECT_NEAR(west + east, 0.0f + (width - 1), 1.0f);
     }
 }

@@ -74,6 +74,10 @@ protected:
         nanNoData.noData = std::numeric_limits<double>::quiet_NaN();
         nanNoData.rowsTopDown[0] = nanNoData.noData;
         writeRaster("nan.tif", nanNoData);
+        RasterSpec terrain = demSpec(10);
+        terrain.hasNoData = true;
+        terrain.rowsTopDown[1] = terrain.noData;
+        writeRaster("terrain.tif", terrain);
         makeFifo("pipe.tif");
         std::filesystem::create_directory("mesh");
         writeTextFile("mesh/domain.1.node", "3 2 1 1\n1 0 0 5 1\n2 10 0 6 0\n3 0 10 7 1\n");
@@ -216,9 +220,41 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(loaded.layers.tifDirs[2].add);
                       EXPECT_EQ(loaded.layers.tifDirs[2].threshold, 0.5);
                   }},
+        SceneCase{"GridAddThreshold", "grid dem.tif 1 2 3 add 0.05\ngrid dem.tif 1 2 3 add\ngrid dem.tif 1 2 3 Add 0.05\n",
+                  "dem.tif\ndem.tif\ndem.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(loaded.layers.grids.size(), 3u);
+                      EXPECT_TRUE(loaded.layers.grids[0].add);
+                      EXPECT_EQ(loaded.layers.grids[0].addThreshold, 0.05);
+                      EXPECT_TRUE(loaded.layers.grids[1].add);
+                      EXPECT_EQ(loaded.layers.grids[1].addThreshold, 0.0);
+                      EXPECT_FALSE(loaded.layers.grids[2].add);
+                      EXPECT_EQ(loaded.layers.grids[2].addThreshold, 0.0);
+                  }},
         SceneCase{"VectorFieldIncompatible", "vector_field coarse.tif vx.tif vy.tif 10 255 255 0\n",
-                  "vx.tif\nvy.tif\ncoarse.tif\nincompatible grids in vectorfield!\n",
+                  "vx.tif\nvy.tif\ncoarse.tif\nincompatible grids in vectorfield!\n"
+                  "vector field: coarse.tif against vx.tif: cell size 20, not 10; "
+                  "lower-left cell centre 1010 2000, not 1005 2015\n",
                   [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
+        SceneCase{"VectorFieldNoDataDiffers", "vector_field dem.tif vx.tif terrain.tif 10 255 255 0\n",
+                  "vx.tif\nterrain.tif\ndem.tif\nincompatible grids in vectorfield!\n"
+                  "vector field: terrain.tif against vx.tif: no-data value -9999, not -1e+10\n",
+                  [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
+        // Velocities with NaN no-data on a terrain with -9999: NaN cells are
+        // no-data whatever the other rasters say, so the field stands.
+        SceneCase{"VectorFieldNaNVelocitiesOnTerrain", "vector_field terrain.tif nan.tif nan.tif 1 1 2 3\n",
+                  "nan.tif\nnan.tif\nterrain.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      EXPECT_EQ(loaded.layers.vectorFields[0].width, 3);
+                      EXPECT_TRUE(std::isnan(loaded.layers.vectorFields[0].noData));
+                  }},
+        SceneCase{"VectorFieldNaNAndNumberNoData", "vector_field terrain.tif nan.tif terrain.tif 1 1 2 3\n",
+                  "nan.tif\nterrain.tif\nterrain.tif\n",
+                  [](const Start&) {
+                      ASSERT_EQ(loaded.layers.vectorFields.size(), 1u);
+                      EXPECT_EQ(loaded.layers.vectorFields[0].noData, -9999);
+                  }},
         // NaN no-data is the same no-data in all three rasters.
         SceneCase{"VectorFieldNaNNoData", "vector_field nan.tif nan.tif nan.tif 1 1 2 3\n",
                   "nan.tif\nnan.tif\nnan.tif\n",
@@ -246,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
         SceneCase{"VectorFieldOneUnreadable", "vector_field notes.tif vx.tif vy.tif 10 1 2 3\n",
                   "vx.tif\nvy.tif\nnotes.tif\nfile notes.tif could not be opened by GDAL. Please check "
-                  "filepaths!incompatible grids in vectorfield!\n",
+                  "filepaths!incompatible grids in vectorfield!\nvector field: notes.tif holds no cells\n",
                   [](const Start&) { EXPECT_TRUE(loaded.layers.vectorFields.empty()); }},
         // Nothing read compares equal to nothing read: the layer stays, empty.
         SceneCase{"VectorFieldNoneReadable", "vector_field notes.tif notes.tif notes.tif 0 1 2 3\n",

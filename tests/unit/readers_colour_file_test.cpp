@@ -75,7 +75,13 @@ TEST(ColourFile, BadFilesNameFileAndLine) {
         {"1 0 0 0 x\n", "c.txt line 1: colour component 'x' is not a whole number 0..255"},
         {"1 pink\n", "c.txt line 1: unknown colour 'pink'"},
         {"1 white 300\n", "c.txt line 1: colour component '300' is not a whole number 0..255"},
-        {std::string("1 0 0 0\n2 0\0 0 0\n", 18), "c.txt line 2: colour component '0?' is not a whole number 0..255"},
+        {std::string("1 0 0 0\n2 0\0 0 0\n", 18),
+         "c.txt line 2: colour component '0\\x00' is not a whole number 0..255"},
+        // A binary file read as colours: its bytes are shown escaped, and a
+        // long word cut.
+        {"1 \x89PNG\x1b[2J\n", "c.txt line 1: unknown colour '\\x89PNG\\x1b[2J'"},
+        {"1 0 0 \xc3\xbf" + std::string(60, 'z') + "\n",
+         "c.txt line 1: colour component '\\xc3\\xbf" + std::string(38, 'z') + "...' is not a whole number 0..255"},
     };
     for (const auto& [text, message] : cases) {
         ColourFileResult result = parseColourText(text, "c.txt");

@@ -179,6 +179,32 @@ TEST(SceneStyle, BadLinesGetAMessageNamingTheLine) {
     }
 }
 
+// A used line with words after its last argument says which it ignores;
+// trailing blanks (empty words) and a label's words are no such words.
+TEST(SceneStyle, UsedLinesNameTheWordsTheyIgnore) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ramp viridis auto 5", "scene line 4: ramp takes nothing after 'auto': '5' ignored"},
+        {"ramp depth series  x y", "scene line 4: ramp takes nothing after 'series': 'x y' ignored"},
+        {"ramp viridis 0 1 2", "scene line 4: ramp takes nothing after '1': '2' ignored"},
+        {"mode 5 6", "scene line 4: mode takes nothing after '5': '6' ignored"},
+        {"light 315 45 10", "scene line 4: light takes nothing after '45': '10' ignored"},
+        {"exaggerate 2 x", "scene line 4: exaggerate takes nothing after '2': 'x' ignored"},
+        {"ramp viridis auto ", ""},
+        {"ramp viridis 0 1   ", ""},
+        {"mode 5", ""},
+        {"label Water depth [m] and more", ""},
+    };
+    for (const auto& [line, note] : cases) {
+        const StyleResult result = parseStyleLine(line, 4, T::TifDir);
+        EXPECT_TRUE(result.line) << line << ": " << result.error;
+        EXPECT_EQ(result.note, note) << line;
+    }
+    // A refused line gets its error only.
+    EXPECT_EQ(parseStyleLine("mode 9 6", 4, T::Grid).note, "");
+    EXPECT_EQ(parseStyleLine("arrows 2 x", 4, T::VectorField).note,
+              "scene line 4: arrows takes nothing after '2': 'x' ignored");
+}
+
 TEST(SceneStyle, KeywordsAndTheNoLayerMessage) {
     for (const char* word : {"ramp", "label", "mode", "arrows"}) {
         EXPECT_TRUE(isStyleKeyword(word));

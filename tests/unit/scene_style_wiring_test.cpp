@@ -115,4 +115,13 @@ TEST(SceneStyleWiring, ScenesWithoutStyleLinesAreUnstyled) {
     EXPECT_FALSE(styleOf(scene, 1).hasRamp);
 }
 
+TEST(SceneStyleWiring, AUsedLineWithIgnoredWordsIsStyledAndSaysSo) {
+    TempDir dir;
+    std::string printed;
+    const SceneDescription scene = parseText(dir, "grid a.tif 1 2 3\nramp viridis auto 5\n", &printed);
+    EXPECT_TRUE(styleOf(scene, 0).hasRamp);
+    EXPECT_EQ(printed, "scene line 2: ramp takes nothing after 'auto': '5' ignored\n");
+    EXPECT_EQ(scene.messages, std::vector<std::string>{"scene line 2: ramp takes nothing after 'auto': '5' ignored"});
+}
+
 }  // namespace
