@@ -61,7 +61,8 @@ std::string lowerSuffix(const std::string& path) {
 
 // Sends one frame (or the end of the stream, frame = nullptr) and writes out
 // every packet the encoder has ready.
-int encodeAndWrite(VideoEncoderState& s, AVFrame* frame) {
+int encodeAndWrite(VideoWriter& video, AVFrame* frame) {
+    VideoEncoderState& s = *video.state;
     int status = avcodec_send_frame(s.codec, frame);
     if (status < 0) return status;
     while ((status = avcodec_receive_packet(s.codec, s.packet)) >= 0) {
@@ -69,6 +70,7 @@ int encodeAndWrite(VideoEncoderState& s, AVFrame* frame) {
         s.packet->stream_index = s.stream->index;
         status = av_interleaved_write_frame(s.format, s.packet);
         if (status < 0) return status;
+        ++video.packetsWritten;
     }
     return status == AVERROR(EAGAIN) || status == AVERROR_EOF ? 0 : status;
 }
@@ -193,7 +195,7 @@ bool addVideoFrame(VideoWriter& video, const uint8_t* rgbRows, std::string& erro
         }
     }
     s.frame->pts = video.framesWritten;
-    status = encodeAndWrite(s, s.frame);
+    status = encodeAndWrite(video, s.frame);
     if (status < 0) return fail(video, error, ffmpegMessage(status));
     ++video.framesWritten;
     return true;
@@ -205,7 +207,7 @@ bool finishVideo(VideoWriter& video, std::string& error) {
         return false;
     }
     VideoEncoderState& s = *video.state;
-    int status = encodeAndWrite(s, nullptr);
+    int status = encodeAndWrite(video, nullptr);
     if (status < 0) return fail(video, error, ffmpegMessage(status));
     status = av_write_trailer(s.format);
     if (status < 0) return fail(video, error, ffmpegMessage(status));
