@@ -64,7 +64,8 @@ std::string lowerSuffix(const std::string& path) {
 
 // Sends one frame (or the end of the stream, frame = nullptr) and writes out
 // every packet the encoder has ready.
-int encodeAndWrite(VideoEncoderState& s, AVFrame* frame) {
+int encodeAndWrite(VideoWriter& video, AVFrame* frame) {
+    VideoEncoderState& s = *video.state;
     int status = avcodec_send_frame(s.codec, frame);
     if (status < 0) return status;
     while ((status = avcodec_receive_packet(s.codec, s.packet)) >= 0) {
@@ -72,6 +73,7 @@ int encodeAndWrite(VideoEncoderState& s, AVFrame* frame) {
         s.packet->stream_index = s.stream->index;
         status = av_interleaved_write_frame(s.format, s.packet);
         if (status < 0) return status;
+        ++video.packetsWritten;
     }
     return status == AVERROR(EAGAIN) || status == AVERROR_EOF ? 0 : status;
 }
@@ -132,6 +134,15 @@ bool openVideo(VideoWriter& video, const std::string& path, int width, int heigh
     s.codec->framerate = AVRational{fps, 1};
     s.codec->thread_count = 0;
     if (h264) {
+        // Every frame x264 holds is a full picture with its own planes (over
+        // 50 MB at 4000 x 4000), and it holds its look-ahead plus one per
+        // frame thread: the preset's 30-frame look-ahead and threads by core
+        // count made memory grow over the first 36 frames on 2 cores, more
+        // on larger machines. A 10-frame look-ahead and two threads hold at
+        // most 16 (videoFramesHeldAtMost). The thread count also shapes
+        // the bitstream, so fixing it makes a part's video the same bytes on
+        // any machine.
+        s.codec->thread_count = 2;
         s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
         // swscale's default RGB to YUV matrix is BT.601 in limited range; say
         // so in the stream, or players may assume BT.709.
@@ -139,6 +150,7 @@ bool openVideo(VideoWriter& video, const std::string& path, int width, int heigh
         s.codec->color_range = AVCOL_RANGE_MPEG;
         av_opt_set(s.codec->priv_data, "preset", "fast", 0);
         av_opt_set(s.codec->priv_data, "crf", "18", 0);
+        av_opt_set(s.codec->priv_data, "rc-lookahead", "10", 0);
         s.toYuv = sws_getContext(video.encodedWidth, video.encodedHeight, AV_PIX_FMT_RGB24,
                                  video.encodedWidth, video.encodedHeight, AV_PIX_FMT_YUV420P,
                                  SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
@@ -196,7 +208,7 @@ bool addVideoFrame(VideoWriter& video, const uint8_t* rgbRows, std::string& erro
         }
     }
     s.frame->pts = video.framesWritten;
-    status = encodeAndWrite(s, s.frame);
+    status = encodeAndWrite(video, s.frame);
     if (status < 0) return fail(video, error, ffmpegMessage(status));
     ++video.framesWritten;
     return true;
@@ -208,7 +220,7 @@ bool finishVideo(VideoWriter& video, std::string& error) {
         return false;
     }
     VideoEncoderState& s = *video.state;
-    int status = encodeAndWrite(s, nullptr);
+    int status = encodeAndWrite(video, nullptr);
     if (status < 0) return fail(video, error, ffmpegMessage(status));
     status = av_write_trailer(s.format);
     if (status < 0) return fail(video, error, ffmpegMessage(status));

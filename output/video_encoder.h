@@ -20,9 +20,16 @@ struct VideoWriter {
     int height = 0;
     int encodedWidth = 0;        // of the frames in the file (see openVideo)
     int encodedHeight = 0;
-    int framesWritten = 0;
+    int framesWritten = 0;       // given to addVideoFrame
+    int packetsWritten = 0;      // encoded frames in the file so far
     std::unique_ptr<VideoEncoderState, VideoEncoderStateRelease> state;
 };
+
+// The most frames the encoder keeps between addVideoFrame and the file
+// (H.264's look-ahead, B-frames and frame threads; FFV1 keeps none). Each
+// is a full picture plus the encoder's own planes of it, so this bounds the
+// video's memory whatever the number of frames.
+constexpr int videoFramesHeldAtMost = 16;
 
 // Opens a video of width x height frames at `fps` frames per second
 // (1 .. 1000), the codec chosen by the lower-case suffix of `path`:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -127,6 +128,25 @@ TEST(VideoEncoder, Mp4IsH264WithOddSidesCroppedAndColoursClose) {
                     ASSERT_NEAR(got, want, 15) << "frame " << i << " at " << x << "," << y << " channel " << c;
                 }
             }
+}
+
+// Memory must not grow with the length of the video: the encoder gets
+// frames in, packets must come out after at most a fixed number of them.
+TEST(VideoEncoder, HoldsAtMostAFixedNumberOfFrames) {
+    TempDir dir;
+    const std::vector<uint8_t> frame = noiseFrame(64, 64, 9);
+    for (const char* name : {"held.mp4", "held.mkv"}) {
+        VideoWriter video;
+        std::string error;
+        ASSERT_TRUE(openVideo(video, dir.file(name), 64, 64, 10, error)) << error;
+        int mostHeld = 0;
+        for (int i = 0; i < 3 * videoFramesHeldAtMost; ++i) {
+            ASSERT_TRUE(addVideoFrame(video, frame.data(), error)) << error;
+            mostHeld = std::max(mostHeld, video.framesWritten - video.packetsWritten);
+        }
+        EXPECT_LE(mostHeld, videoFramesHeldAtMost) << name;
+        ASSERT_TRUE(finishVideo(video, error)) << error;
+    }
 }
 
 TEST(VideoEncoder, RefusesBadRequestsWithAClearErrorAndNoFile) {
