@@ -58,15 +58,8 @@ void keyboard(unsigned char key, int mouseX, int mouseY) {
         if (ctx.view.activeLayerKind == kindGrid)
             buildMissingIndexSets(ctx, layers.grids[ctx.view.activeLayerIndex]);
         break;
-    case 'k':
-        ctx.view.blackBackground = !ctx.view.blackBackground;
-        if (ctx.view.blackBackground) glClearColor(0, 0, 0, 1);
-        else glClearColor(1, 1, 1, 1);
-        break;
-    case 'u':
-        ctx.view.smoothShading = !ctx.view.smoothShading;
-        glShadeModel(ctx.view.smoothShading ? GL_SMOOTH : GL_FLAT);
-        break;
+    case 'k': ctx.view.blackBackground = !ctx.view.blackBackground; break;
+    case 'u': ctx.view.smoothShading = !ctx.view.smoothShading; break;
     case 'm':
         if (!layers.outDirs.empty()) {
             captureScreenshot(ctx, nextScreenshotPath(layers.outDirs[0], ctx.input.screenshotCounter), 4,

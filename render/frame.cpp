@@ -207,6 +207,11 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     const Camera& camera = ctx.camera;
     const ViewState& view = ctx.view;
     applyProjection(ctx);
+    // The view flags are the only record of background and shading (keys k
+    // and u write them): every frame sets both from them.
+    const float background = view.blackBackground ? 0.0f : 1.0f;
+    glClearColor(background, background, background, 1);
+    glShadeModel(view.smoothShading ? GL_SMOOTH : GL_FLAT);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

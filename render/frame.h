@@ -14,7 +14,8 @@ void computeLookVector(double headingDegrees, double pitchDegrees, float out[3])
 // active layer's name in the corner. May be null: no text.
 using OverlayTextFn = void (*)(const std::string& text);
 
-// Sets the projection (applyProjection), clears and draws the frame into the
+// Sets the projection (applyProjection), the background colour and the
+// shading model from the view's flags, clears and draws the frame into the
 // viewport the caller set.
 // Axes and the overlay are left out while the context is capturing an image.
 void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText);

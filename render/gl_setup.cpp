@@ -50,9 +50,7 @@ const char* const rampVertexShaderSource =
 const char* const fragmentShaderSource = "void main() \t{\tgl_FragColor = gl_Color; \t}";
 
 void initGLState(int windowWidth, int windowHeight) {
-    glShadeModel(GL_FLAT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glClearColor(0, 0, 0, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);

@@ -5,8 +5,8 @@ extern const char* const vertexShaderSource;
 extern const char* const fragmentShaderSource;
 
 // Once, right after the GL context exists and its functions are loaded, before
-// any geometry is built: flat shading, depth test, back-face culling, black
-// clear colour, the viewport and the viewer's perspective.
+// any geometry is built: depth test, back-face culling, the viewport and the
+// viewer's perspective. Background and shading are the view's (drawFrame).
 void initGLState(int windowWidth, int windowHeight);
 
 // Once, after every layer's geometry is built: compiles and links the lighting

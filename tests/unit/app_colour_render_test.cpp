@@ -24,12 +24,13 @@
 
 namespace {
 
-// A raster of width x height cells of size 1, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst) {
+// A raster of width x height cells of the given size, lower-left cell centre at (0, 0).
+void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst,
+               double cell = 1) {
     RasterSpec spec;
     spec.width = width;
     spec.height = height;
-    spec.geoTransform = {-0.5, 1, 0, height - 0.5, 0, -1};
+    spec.geoTransform = {-cell / 2, cell, 0, (height - 0.5) * cell, 0, -cell};
     spec.hasNoData = true;
     for (int row = height - 1; row >= 0; --row)
         for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
@@ -260,6 +261,35 @@ TEST_F(ColourRender, ExaggerationStretchesHeightsAboveTheLowestPoint) {
     };
     EXPECT_LT(differing(stretched, reference), 200u * 200u / 50);
     EXPECT_GT(differing(stretched, plain), 200u * 200u / 20);
+}
+
+// Background and shading come from the view's flags (keys k and u) in every
+// frame drawn, whatever the GL state the frame before left.
+TEST_F(ColourRender, ViewFlagsSetBackgroundAndShadingOfEveryFrame) {
+    std::vector<double> hill(31 * 31);
+    for (int j = 0; j < 31; ++j)
+        for (int i = 0; i < 31; ++i) hill[j * 31 + i] = 6 * std::exp(-((i - 15) * (i - 15) + (j - 15) * (j - 15)) / 40.0);
+    writeGrid(dir.file("hill.tif"), 31, 31, hill);
+    prepare("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\n", 200);
+    lookFrom(15, -25, 30, 0, -40);
+    const CapturedImage flatBlack = capture();
+    ctx.view.blackBackground = false;
+    ctx.view.smoothShading = true;
+    const CapturedImage smoothWhite = capture();
+    ctx.view.blackBackground = true;
+    ctx.view.smoothShading = false;
+    const CapturedImage again = capture();
+    const Pixel corner = at(flatBlack, 0, 0), whiteCorner = at(smoothWhite, 0, 0);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+    EXPECT_EQ(whiteCorner.r + whiteCorner.g + whiteCorner.b, 3 * 255);
+    size_t shadingDiffers = 0;
+    for (size_t k = 0; k < flatBlack.rgb.size(); k += 3) {
+        const Pixel a = at(flatBlack, static_cast<int>(k / 3 % 200), static_cast<int>(k / 3 / 200));
+        const Pixel b = at(smoothWhite, static_cast<int>(k / 3 % 200), static_cast<int>(k / 3 / 200));
+        shadingDiffers += a.r + a.g + a.b > 0 && b.r + b.g + b.b < 3 * 255 && std::abs(a.r - b.r) > 2;
+    }
+    EXPECT_GT(shadingDiffers, 200u);
+    EXPECT_EQ(again.rgb, flatBlack.rgb);
 }
 
 // The window shows the legend where an image of scale 1 has it, pixel for
