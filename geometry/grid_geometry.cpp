@@ -149,6 +149,7 @@ float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool 
     float* const positions = g.positions.data();
     float* const colors = g.colors.data();
     float* const normals = g.normals.data();
+    float* const rampCoordinates = g.rampCoordinates.data();
     uint32_t* const rowIndices = g.rowLineIndices.data();
     int32_t* const rowLengths = g.rowLineLengths.data();
     float maxZ = 0.0f;
@@ -183,6 +184,7 @@ float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool 
                 out[0] = c.r / 255.0f;
                 out[1] = c.g / 255.0f;
                 out[2] = c.b / 255.0f;
+                rampCoordinates[k] = static_cast<float>(rampCoordinate(colourRow[a], s.rampMin, s.rampMax));
             } else {
                 out[0] = color[0];
                 out[1] = color[1];
@@ -370,6 +372,7 @@ bool buildRowBands(const Span& s, int jobs, uint32_t vertexCount, uint32_t runCo
         sizeOutput(g.positions, 3 * size_t{vertexCount});
         sizeOutput(g.colors, 3 * size_t{vertexCount});
         sizeOutput(g.normals, 3 * size_t{vertexCount});
+        if (s.ramp) sizeOutput(g.rampCoordinates, vertexCount);
     } catch (const std::bad_alloc&) {
         allocationFailure(kFloatMessage);
         return false;

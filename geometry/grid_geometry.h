@@ -14,6 +14,7 @@ struct GridGeometry {
     std::vector<float> positions;  // 3 per vertex, relative to the origin
     std::vector<float> colors;
     std::vector<float> normals;
+    std::vector<float> rampCoordinates;  // 1 per vertex (rampCoordinate), only with a ready ramp
     std::vector<uint32_t> rowLineIndices;     // only with lines
     std::vector<uint32_t> columnLineIndices;  // only with lines
     std::vector<int32_t> rowLineLengths;      // only with lines
@@ -34,8 +35,8 @@ GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, dou
 
 // Pure computing step: no GL, no globals. A layer whose style has a ready
 // ramp gets per-vertex colours from it over the style's min and max, read
-// from colourValues (an "add" grid's own values) or else from the heights;
-// other layers get their flat colour. Ramp-coloured grids leave NaN cells out
+// from colourValues (an "add" grid's own values) or else from the heights,
+// and the values' ramp coordinates; other layers get their flat colour. Ramp-coloured grids leave NaN cells out
 // as they leave out no-data cells.
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,

@@ -9,6 +9,7 @@
 
 #include "geometry/legend_composite.h"
 #include "model/context.h"
+#include "render/gl_setup.h"
 
 constexpr double kPi = 3.14159265358979;
 
@@ -100,8 +101,25 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
     glPopMatrix();
 }
 
+// A ramp-coloured grid's faces look their colour up per pixel: the ramp
+// coordinate of every vertex and the ramp's texture.
+static void bindRamp(const GridLayer& grid) {
+    glActiveTexture(GL_TEXTURE0 + kRampTextureUnit);
+    glBindTexture(GL_TEXTURE_1D, grid.rampTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, grid.rampCoordinateBuffer);
+    glVertexAttribPointer(kRampCoordinateAttribute, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(kRampCoordinateAttribute);
+}
+
+static void unbindRamp() {
+    glDisableVertexAttribArray(kRampCoordinateAttribute);
+    glBindTexture(GL_TEXTURE_1D, 0);
+}
+
 static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram) {
-    const GLuint lightingProgram = grid.style.rampReady && rampProgram != 0 ? rampProgram : flatProgram;
+    const bool rampLit = grid.style.rampReady && rampProgram != 0 && grid.rampCoordinateBuffer != 0 &&
+                         grid.rampTexture != 0;
+    const GLuint lightingProgram = rampLit ? rampProgram : flatProgram;
     bindArrays(grid.vertexBuffer, grid.colorBuffer);
     if (grid.showPoints || dragging == 1) {
         bindNormals(grid.normalBuffer);
@@ -115,11 +133,13 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1, -2);
         }
+        if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid);
         if (grid.showTriangles)
             drawLitElements(lightingProgram, GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
                             grid.triangleIndexCount);
         if (grid.showQuads)
             drawLitElements(lightingProgram, GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
+        if (rampLit && (grid.showTriangles || grid.showQuads)) unbindRamp();
         if (grid.add) glDisable(GL_POLYGON_OFFSET_FILL);
         if (grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
         if (grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);

@@ -15,4 +15,9 @@ unsigned int setupShaders();
 
 // The lighting program of ramp-coloured grids (a level face keeps its ramp
 // colour, slopes show relief); same moment and contract as setupShaders.
+// It reads each vertex's ramp coordinate from the vertex attribute
+// kRampCoordinateAttribute and the ramp's texture from kRampTextureUnit.
 unsigned int setupRampShaders();
+// 6: a generic attribute no fixed-function array shares on any driver.
+constexpr unsigned int kRampCoordinateAttribute = 6;
+constexpr int kRampTextureUnit = 0;

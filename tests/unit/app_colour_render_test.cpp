@@ -263,6 +263,67 @@ TEST_F(ColourRender, ExaggerationStretchesHeightsAboveTheLowestPoint) {
     EXPECT_GT(differing(stretched, plain), 200u * 200u / 20);
 }
 
+// The ramp entry nearest to a pixel's colour, and how far from it the pixel is.
+struct NearestEntry {
+    int index, distance;
+};
+NearestEntry nearestEntry(const ColourRamp& ramp, Pixel p) {
+    NearestEntry best{0, 1 << 30};
+    for (int k = 0; k < 256; ++k) {
+        const Rgb c = ramp.entries[k];
+        const int d = std::max({std::abs(p.r - c.r), std::abs(p.g - c.g), std::abs(p.b - c.b)});
+        if (d < best.distance) best = {k, d};
+    }
+    return best;
+}
+
+// Four cells of 20 m across a ramp's whole range (0, 0.25, .. 1 at the
+// nodes, level along y), seen from straight above: along a row of pixels the
+// colours are ramp colours and their entries rise in a straight line with the
+// pixel, under flat and under smooth shading. Colours taken from one corner
+// per triangle (flat) were a staircase, colours blended between corners
+// (smooth) were off the ramp.
+TEST_F(ColourRender, RampColoursFollowTheValueInsideAFace) {
+    std::vector<double> values(5 * 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i) values[j * 5 + i] = 0.25 * i;
+    writeGrid(dir.file("slope.tif"), 5, 3, values, 20);
+    const ColourRamp viridis = *findBuiltInRamp("viridis");
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        ctx = ViewerContext{};
+        prepare("grid " + dir.file("slope.tif") + " 255 255 255\nramp viridis 0 1\nmode 5\n", 400);
+        ctx.view.smoothShading = smooth;
+        ctx.view.legend.visible = false;
+        lookFrom(40, 20, 92, 0, -89.9);
+        const CapturedImage image = capture();
+        // The middle row, within the face (80 m over about 300 pixels).
+        std::vector<double> xs, entries;
+        for (int x = 0; x < 400; ++x) {
+            const Pixel p = at(image, x, 200);
+            if (p.r + p.g + p.b == 0) continue;  // background
+            const NearestEntry e = nearestEntry(viridis, p);
+            ASSERT_LE(e.distance, 6) << "x " << x << ": " << p.r << " " << p.g << " " << p.b;
+            xs.push_back(x);
+            entries.push_back(e.index);
+        }
+        ASSERT_GT(xs.size(), 250u);
+        EXPECT_LE(*std::min_element(entries.begin(), entries.end()), 10);
+        EXPECT_GE(*std::max_element(entries.begin(), entries.end()), 245);
+        // Least-squares line through the inner pixels (the ends are clamped).
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            if (entries[k] < 8 || entries[k] > 247) continue;
+            sx += xs[k], sy += entries[k], sxx += xs[k] * xs[k], sxy += xs[k] * entries[k], ++n;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), offset = (sy - slope * sx) / n;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            if (entries[k] < 8 || entries[k] > 247) continue;
+            ASSERT_NEAR(entries[k], slope * xs[k] + offset, 4) << "x " << xs[k];
+        }
+    }
+}
+
 // Background and shading come from the view's flags (keys k and u) in every
 // frame drawn, whatever the GL state the frame before left.
 TEST_F(ColourRender, ViewFlagsSetBackgroundAndShadingOfEveryFrame) {
