@@ -116,7 +116,10 @@ static void unbindRamp() {
     glBindTexture(GL_TEXTURE_1D, 0);
 }
 
-static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram) {
+// arrowsAbove: the scene has vector fields, whose arrows run a few
+// centimetres above the grids they stand on.
+static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram,
+                     bool arrowsAbove) {
     const bool rampLit = grid.style.rampReady && rampProgram != 0 && grid.rampCoordinateBuffer != 0 &&
                          grid.rampTexture != 0;
     const GLuint lightingProgram = rampLit ? rampProgram : flatProgram;
@@ -128,10 +131,15 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
     }
     if (dragging == 0) {
         // A stacked layer lies a few centimetres above the grid it is stacked
-        // on: its faces win depth ties over that grid's.
-        if (grid.add) {
+        // on: its faces win depth ties over that grid's. Lines take no
+        // polygon offset, so under arrows the other grids' faces step back
+        // instead: by their depth slope, as a pixel of a sloped face seen
+        // from afar spans more height than the arrows stand above it.
+        const bool offset = grid.add || arrowsAbove;
+        if (offset) {
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1, -2);
+            if (grid.add) glPolygonOffset(-1, -2);
+            else glPolygonOffset(1, 2);
         }
         if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid);
         if (grid.showTriangles)
@@ -140,7 +148,7 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
         if (grid.showQuads)
             drawLitElements(lightingProgram, GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
         if (rampLit && (grid.showTriangles || grid.showQuads)) unbindRamp();
-        if (grid.add) glDisable(GL_POLYGON_OFFSET_FILL);
+        if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
         if (grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
         if (grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);
     }
@@ -286,7 +294,9 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
         glPopMatrix();
     };
     for (const GridLayer& grid : ctx.layers.grids)
-        placed(grid, [&](const GridLayer& g) { drawGrid(g, view.dragging, program, view.rampLightingProgram); });
+        placed(grid, [&](const GridLayer& g) {
+            drawGrid(g, view.dragging, program, view.rampLightingProgram, !ctx.layers.vectorFields.empty());
+        });
     for (const VectorLayer& layer : ctx.layers.vectors)
         placed(layer, [&](const VectorLayer& l) { drawVectorLayer(l, view.dragging); });
     for (const MeshLayer& mesh : ctx.layers.meshes)
@@ -302,17 +312,19 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     if (!view.capturing) drawLegend(view);
 }
 
-static bool hasStackedGrid(const ViewerContext& ctx) {
+// Layers drawn a few centimetres above the terrain: stacked grids and vector
+// fields (their arrows stand 0.05 above their base).
+static bool hasStackedLayer(const ViewerContext& ctx) {
     for (const GridLayer& grid : ctx.layers.grids)
         if (grid.add) return true;
-    return false;
+    return !ctx.layers.vectorFields.empty();
 }
 
 double nearPlane(const ViewerContext& ctx) {
     constexpr double kDefault = 0.1, kLargest = 1000;
     // Only scenes with stacked layers need the precision; the others keep
     // their pictures exactly.
-    if (!hasStackedGrid(ctx)) return kDefault;
+    if (!hasStackedLayer(ctx)) return kDefault;
     double top = ctx.sceneTopZ;
     if (!ctx.view.capturing) top = std::max(top, 100.0);  // the axes
     const double clearance = ctx.camera.z - top;
