@@ -324,6 +324,36 @@ TEST_F(ColourRender, RampColoursFollowTheValueInsideAFace) {
     }
 }
 
+// The lone triangle at the tip of a wet area's edge: of its three nodes only
+// one has two valid neighbours at a right angle, so two have no normal. It
+// shows its legend colour, flat and smooth (it was drawn at 0.4 of it: grey
+// on the light end of a ramp).
+TEST_F(ColourRender, TriangleWithoutNormalsShowsItsLegendColour) {
+    const double noData = -9999;
+    std::vector<double> values(4 * 4, noData);
+    values[1 * 4 + 1] = values[1 * 4 + 2] = values[2 * 4 + 2] = 1;
+    writeGrid(dir.file("tip.tif"), 4, 4, values, 10);
+    const Rgb expected = rampColour(*findBuiltInRamp("viridis"), 1, 0, 2);
+    for (bool smooth : {false, true}) {
+        ctx = ViewerContext{};
+        prepare("grid " + dir.file("tip.tif") + " 255 255 255\nramp viridis 0 2\nmode 5\n", 200);
+        ctx.view.smoothShading = smooth;
+        ctx.view.legend.visible = false;
+        lookFrom(15, 15, 40, 0, -89.9);
+        const CapturedImage image = capture();
+        int drawn = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Pixel p = at(image, x, y);
+                if (p.r + p.g + p.b == 0) continue;
+                ++drawn;
+                ASSERT_LE(distance(p, expected), 3) << (smooth ? "smooth " : "flat ") << x << "," << y << ": " << p.r
+                                                     << " " << p.g << " " << p.b;
+            }
+        EXPECT_GT(drawn, 500);
+    }
+}
+
 // Background and shading come from the view's flags (keys k and u) in every
 // frame drawn, whatever the GL state the frame before left.
 TEST_F(ColourRender, ViewFlagsSetBackgroundAndShadingOfEveryFrame) {
