@@ -41,13 +41,10 @@ void nextMode(ViewerContext& ctx, int, int) {
 
 void toggleBackground(ViewerContext& ctx, int, int) {
     ctx.view.blackBackground = !ctx.view.blackBackground;
-    if (ctx.view.blackBackground) glClearColor(0, 0, 0, 1);
-    else glClearColor(1, 1, 1, 1);
 }
 
 void toggleShading(ViewerContext& ctx, int, int) {
     ctx.view.smoothShading = !ctx.view.smoothShading;
-    glShadeModel(ctx.view.smoothShading ? GL_SMOOTH : GL_FLAT);
 }
 
 void screenshot(ViewerContext& ctx, int, int) {

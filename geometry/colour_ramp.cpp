@@ -119,12 +119,16 @@ std::array<Rgb, 256> rampFromAnchors(const std::vector<RampAnchor>& anchors) {
     return entries;
 }
 
-int rampIndex(double value, double min, double max) {
+double rampCoordinate(double value, double min, double max) {
     double span = max - min;
     double t = 0.5;
     if (std::isfinite(span) && span != 0) t = (value - min) / span;
     if (std::isnan(t)) t = 0.5;  // an infinite value over an infinite bound
-    t = std::clamp(t, 0.0, 1.0);
+    return std::clamp(t, -kRampCoordinateLimit, kRampCoordinateLimit);
+}
+
+int rampIndex(double value, double min, double max) {
+    const double t = std::clamp(rampCoordinate(value, min, max), 0.0, 1.0);
     return static_cast<int>(std::lround(t * 255));
 }
 

@@ -22,6 +22,14 @@ Rgb rampColour(const ColourRamp& ramp, double value, double min, double max);
 // Entry index (0..255) that rampColour picks for a value that is not NaN.
 int rampIndex(double value, double min, double max);
 
+// Where a value that is not NaN lies on the ramp, not clamped to it: 0 at min,
+// 1 at max (0.5 where rampColour gives the middle entry), so that it can be
+// interpolated across a face like the value itself and looked up per pixel as
+// entry round(clamp(t, 0, 1) x 255), which is rampIndex. Held within
+// +-kRampCoordinateLimit, so an infinite value stays a number.
+constexpr double kRampCoordinateLimit = 1e6;
+double rampCoordinate(double value, double min, double max);
+
 // Built-in ramps: "viridis" (sequential, general), "depth" (light to dark
 // blue, for water depths), "diverging" (blue - light grey - red, for
 // differences around a middle value), "elevation" (green lowland through

@@ -151,6 +151,7 @@ float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool 
     float* const positions = g.positions.data();
     float* const colors = g.colors.data();
     float* const normals = g.normals.data();
+    float* const rampCoordinates = g.rampCoordinates.data();
     uint32_t* const rowIndices = g.rowLineIndices.data();
     int32_t* const rowLengths = g.rowLineLengths.data();
     float maxZ = 0.0f;
@@ -185,6 +186,7 @@ float buildRows(const Span& s, int64_t b0, int64_t b1, const Color& color, bool 
                 out[0] = c.r / 255.0f;
                 out[1] = c.g / 255.0f;
                 out[2] = c.b / 255.0f;
+                rampCoordinates[k] = static_cast<float>(rampCoordinate(colourRow[a], s.rampMin, s.rampMax));
             } else {
                 out[0] = color[0];
                 out[1] = color[1];
@@ -372,6 +374,7 @@ bool buildRowBands(const Span& s, int jobs, uint32_t vertexCount, uint32_t runCo
         sizeOutput(g.positions, 3 * size_t{vertexCount});
         sizeOutput(g.colors, 3 * size_t{vertexCount});
         sizeOutput(g.normals, 3 * size_t{vertexCount});
+        if (s.ramp) sizeOutput(g.rampCoordinates, vertexCount);
     } catch (const std::bad_alloc&) {
         allocationFailure(kFloatMessage);
         return false;
@@ -446,9 +449,10 @@ bool buildColumnBands(const Span& s, int jobs, bool buildLines, bool buildTriang
 int64_t gridWindowBytes(int64_t nx, int64_t ny, bool buildLines, bool buildTriangles, bool buildQuads) {
     if (nx < 1 || ny < 1) return 0;
     const int64_t nodes = nx * ny, cells = (nx - 1) * (ny - 1);
-    // Positions, colours and normals are built and then copied by the driver;
-    // the node map and the per-row and per-column tables are built only.
-    int64_t bytes = nodes * (2 * 36 + 4) + (nx + ny) * 16;
+    // Positions, colours, normals and ramp coordinates are built and then
+    // copied by the driver; the node map and the per-row and per-column
+    // tables are built only.
+    int64_t bytes = nodes * (2 * 40 + 4) + (nx + ny) * 16;
     // Row and column indices (built and copied) and at most one run length
     // per two nodes of each row and column (built only).
     if (buildLines) bytes += nodes * (2 * 8) + 4 * ((nx + 1) / 2 * ny + (ny + 1) / 2 * nx);

@@ -14,6 +14,7 @@ struct GridGeometry {
     std::vector<float> positions;  // 3 per vertex, relative to the origin
     std::vector<float> colors;
     std::vector<float> normals;
+    std::vector<float> rampCoordinates;  // 1 per vertex (rampCoordinate), only with a ready ramp
     std::vector<uint32_t> rowLineIndices;     // only with lines
     std::vector<uint32_t> columnLineIndices;  // only with lines
     std::vector<int32_t> rowLineLengths;      // only with lines
@@ -39,12 +40,13 @@ int64_t gridWindowBytes(int64_t nx, int64_t ny, bool buildLines, bool buildTrian
 
 // Pure computing step: no GL. A layer whose style has a ready
 // ramp gets per-vertex colours from it over the style's min and max, read
-// from colourValues (an "add" grid's own values) or else from the heights;
-// other layers get their flat colour. Ramp-coloured grids leave NaN cells out
-// as they leave out no-data cells. A window whose gridWindowBytes exceed the
-// memory available is cut down around its centre to what fits (or left
-// empty: failed), with one line "grid <path> window of ... needs N MB, only
-// M MB available: built X x Y cells" (or ": left empty").
+// from colourValues (an "add" grid's own values) or else from the heights,
+// and the values' ramp coordinates; other layers get their flat colour.
+// Ramp-coloured grids leave NaN cells out as they leave out no-data cells. A
+// window whose gridWindowBytes exceed the memory available is cut down around
+// its centre to what fits (or left empty: failed), with one line "grid <path>
+// window of ... needs N MB, only M MB available: built X x Y cells" (or ":
+// left empty").
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,
                                  bool buildQuads, double originX, double originY);

@@ -49,6 +49,35 @@ TextMask croppedMask(const TextMask& mask, int width) {
     return cropped;
 }
 
+// The label in at most maxLines lines no wider than maxWidth, broken between
+// words; a word wider than that, and whatever the last line cannot hold, is
+// cut off there.
+template <class Text>
+std::vector<TextMask> wrappedTitle(const Text& text, const std::string& label, int maxWidth, size_t maxLines) {
+    std::vector<std::string> words;
+    for (size_t start = 0; start < label.size();) {
+        size_t end = label.find(' ', start);
+        if (end == std::string::npos) end = label.size();
+        if (end > start) words.push_back(label.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<TextMask> lines;
+    for (size_t k = 0; k < words.size() && lines.size() < maxLines;) {
+        std::string line = words[k++];
+        TextMask mask = text(line);
+        while (k < words.size() && mask.width <= maxWidth) {
+            TextMask longer = text(line + " " + words[k]);
+            // The last line shows the start of the word it cannot hold.
+            if (longer.width > maxWidth && lines.size() + 1 < maxLines) break;
+            line += " " + words[k++];
+            mask = std::move(longer);
+        }
+        if (mask.width > maxWidth) mask = croppedMask(mask, maxWidth);
+        lines.push_back(std::move(mask));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<double> niceTicks(double min, double max, int maxCount) {
@@ -58,21 +87,32 @@ std::vector<double> niceTicks(double min, double max, int maxCount) {
     const double span = max - min;
     if (!std::isfinite(span)) return ticks;
     if (span == 0) return {min == 0 ? 0.0 : min};
+    // Tick numbers k stay below 2^52, where k + 1 is still another double:
+    // a range tiny against its size (1 .. 1 + 2e-16) gets no inner tick
+    // rather than a count that never ends.
+    constexpr double kLargestTickNumber = 4503599627370496.0;
     int exponent = static_cast<int>(std::floor(std::log10(span / maxCount)));
     // Candidates 1, 2, 5 x 10^e upwards; the first with few enough ticks.
     for (int attempt = 0; attempt < 8; ++attempt) {
         for (int mantissa : {1, 2, 5}) {
             int e = exponent + attempt;
             // step = mantissa x 10^e; a tick k x step is computed as
-            // k x mantissa / 10^-e for negative e, which keeps decimals exact.
+            // k x mantissa / 10^-e for negative e, which keeps decimals exact
+            // (below 1e-308, where 10^-e is no double, as k x step).
             double power = std::pow(10.0, std::abs(e));
-            double step = e >= 0 ? mantissa * power : mantissa / power;
+            const bool divide = e < 0 && std::isfinite(power);
+            double step = e >= 0 ? mantissa * power : divide ? mantissa / power : mantissa * std::pow(10.0, e);
+            if (!(step > 0) || !std::isfinite(step)) continue;
             double first = std::ceil(min / step - 1e-9);
             double last = std::floor(max / step + 1e-9);
+            if (!(std::fabs(first) < kLargestTickNumber && std::fabs(last) < kLargestTickNumber)) continue;
             if (last - first + 1 > maxCount) continue;
             for (double k = first; k <= last; ++k) {
-                double value = e >= 0 ? k * mantissa * power : k * mantissa / power;
-                ticks.push_back(value == 0 ? 0.0 : value);
+                double value = e >= 0 ? k * mantissa * power : divide ? k * mantissa / power : k * step;
+                if (value == 0) value = 0.0;
+                // Neighbouring ticks that round to one double are one tick.
+                if (!std::isfinite(value) || (!ticks.empty() && value <= ticks.back())) continue;
+                ticks.push_back(value);
             }
             return ticks;
         }
@@ -132,7 +172,6 @@ LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double
         for (double v : ticks) labels.push_back({(v - min) / (max - min), tickLabel(v, step)});
     }
 
-    TextMask title = label.empty() ? TextMask{} : text(label, titleSize);
     std::vector<TextMask> masks;
     int labelWidth = 0;
     for (const Label& l : labels) {
@@ -145,18 +184,31 @@ LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double
     const int above = probe.height > 0 ? probe.baseline - static_cast<int>(std::lround(0.36 * labelSize)) : 0;
     const int below = probe.height - above;
 
-    // A long label is cut rather than widening the legend without bound.
-    if (title.width > px(400)) title = croppedMask(title, px(400));
-    const int titleBottom = title.height > 0 ? pad + title.height + gap : pad;
+    // A long label wraps to the width of the bar and its tick labels (or a
+    // short title's width, whichever is wider) in up to three lines, and is
+    // cut after them, rather than widening the legend over the image.
+    const int bodyWidth = barWidth + tickLength + gap + labelWidth;
+    const std::vector<TextMask> titleLines = label.empty() ? std::vector<TextMask>{}
+        : wrappedTitle([&](const std::string& t) { return text(t, titleSize); }, label, std::max(bodyWidth, px(150)), 3);
+    int titleWidth = 0, titleHeight = 0;
+    for (const TextMask& line : titleLines) {
+        titleWidth = std::max(titleWidth, line.width);
+        titleHeight += line.height;
+    }
+    const int titleBottom = titleHeight > 0 ? pad + titleHeight + gap : pad;
     legend.bar = {pad, std::max(titleBottom, pad + above), barWidth, barHeight};
     const int labelLeft = legend.bar.left + barWidth + tickLength + gap;
-    const int width = pad + std::max(title.width, barWidth + tickLength + gap + labelWidth) + pad;
+    const int width = pad + std::max(titleWidth, bodyWidth) + pad;
     const int height = legend.bar.top + barHeight + std::max(pad, below + gap);
     legend.image = makeImage(width, height, panel, panelAlpha);
 
-    if (title.height > 0) {
-        legend.title = {pad, pad, title.width, title.height};
-        drawTextMask(legend.image, title, pad, pad, ink);
+    if (titleHeight > 0) {
+        legend.title = {pad, pad, titleWidth, titleHeight};
+        int top = pad;
+        for (const TextMask& line : titleLines) {
+            drawTextMask(legend.image, line, pad, top, ink);
+            top += line.height;
+        }
     }
     for (int r = 0; r < barHeight; ++r) {
         int index = flat ? 128 : static_cast<int>(std::lround((barHeight - 1 - r) * 255.0 / (barHeight - 1)));

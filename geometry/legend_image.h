@@ -38,8 +38,10 @@ struct LegendImage {
 
 // Layout at scale 1, in pixels; every size is multiplied by scale (a 4 x
 // screenshot gets a 4 x legend) and rounded:
-//   padding 8, title 14 px text (cut off beyond 400), colour bar 18 x 200,
-//   tick marks 5 long, tick labels 12 px text, right of the bar.
+//   padding 8, title 14 px text, colour bar 18 x 200, tick marks 5 long,
+//   tick labels 12 px text, right of the bar. A title wider than the bar
+//   with its tick labels, and than 150, wraps between words into at most
+//   three lines of that width; what does not fit is cut off.
 // The bar shows the ramp from entry 255 at the top to entry 0 at the bottom;
 // bar row r of H rows shows entry round((H - 1 - r) / (H - 1) x 255), so its
 // colours are rampColour's for the values the rows stand for. min and max are

@@ -86,6 +86,11 @@ struct GridLayer {
     GLName quadIndexBuffer = 0;
     GLName normalBuffer = 0;
     GLName colorBuffer = 0;
+    // Ramp-coloured grids: each vertex's place on the ramp and the ramp's
+    // colours as a 1-D texture, so lit faces take the colour of the value
+    // at every pixel (0: the grid has no ramp).
+    GLName rampCoordinateBuffer = 0;
+    GLName rampTexture = 0;
     int32_t displayMode = 1;
     bool showPoints = true;
     bool showRowLines = false;

@@ -9,6 +9,7 @@
 
 #include "geometry/legend_composite.h"
 #include "model/context.h"
+#include "render/gl_setup.h"
 
 constexpr double kPi = 3.14159265358979;
 
@@ -100,8 +101,28 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
     glPopMatrix();
 }
 
-static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram) {
-    const GLuint lightingProgram = grid.style.rampReady && rampProgram != 0 ? rampProgram : flatProgram;
+// A ramp-coloured grid's faces look their colour up per pixel: the ramp
+// coordinate of every vertex and the ramp's texture.
+static void bindRamp(const GridLayer& grid) {
+    glActiveTexture(GL_TEXTURE0 + kRampTextureUnit);
+    glBindTexture(GL_TEXTURE_1D, grid.rampTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, grid.rampCoordinateBuffer);
+    glVertexAttribPointer(kRampCoordinateAttribute, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(kRampCoordinateAttribute);
+}
+
+static void unbindRamp() {
+    glDisableVertexAttribArray(kRampCoordinateAttribute);
+    glBindTexture(GL_TEXTURE_1D, 0);
+}
+
+// arrowsAbove: the scene has vector fields, whose arrows run a few
+// centimetres above the grids they stand on.
+static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram,
+                     bool arrowsAbove) {
+    const bool rampLit = grid.style.rampReady && rampProgram != 0 && grid.rampCoordinateBuffer != 0 &&
+                         grid.rampTexture != 0;
+    const GLuint lightingProgram = rampLit ? rampProgram : flatProgram;
     bindArrays(grid.vertexBuffer, grid.colorBuffer);
     if (grid.showPoints || dragging == 1) {
         bindNormals(grid.normalBuffer);
@@ -110,17 +131,24 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
     }
     if (dragging == 0) {
         // A stacked layer lies a few centimetres above the grid it is stacked
-        // on: its faces win depth ties over that grid's.
-        if (grid.add) {
+        // on: its faces win depth ties over that grid's. Lines take no
+        // polygon offset, so under arrows the other grids' faces step back
+        // instead: by their depth slope, as a pixel of a sloped face seen
+        // from afar spans more height than the arrows stand above it.
+        const bool offset = grid.add || arrowsAbove;
+        if (offset) {
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1, -2);
+            if (grid.add) glPolygonOffset(-1, -2);
+            else glPolygonOffset(1, 2);
         }
+        if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid);
         if (grid.showTriangles)
             drawLitElements(lightingProgram, GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
                             grid.triangleIndexCount);
         if (grid.showQuads)
             drawLitElements(lightingProgram, GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
-        if (grid.add) glDisable(GL_POLYGON_OFFSET_FILL);
+        if (rampLit && (grid.showTriangles || grid.showQuads)) unbindRamp();
+        if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
         if (grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
         if (grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);
     }
@@ -207,6 +235,11 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     const Camera& camera = ctx.camera;
     const ViewState& view = ctx.view;
     applyProjection(ctx);
+    // The view flags are the only record of background and shading (keys k
+    // and u write them): every frame sets both from them.
+    const float background = view.blackBackground ? 0.0f : 1.0f;
+    glClearColor(background, background, background, 1);
+    glShadeModel(view.smoothShading ? GL_SMOOTH : GL_FLAT);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -261,7 +294,9 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
         glPopMatrix();
     };
     for (const GridLayer& grid : ctx.layers.grids)
-        placed(grid, [&](const GridLayer& g) { drawGrid(g, view.dragging, program, view.rampLightingProgram); });
+        placed(grid, [&](const GridLayer& g) {
+            drawGrid(g, view.dragging, program, view.rampLightingProgram, !ctx.layers.vectorFields.empty());
+        });
     for (const VectorLayer& layer : ctx.layers.vectors)
         placed(layer, [&](const VectorLayer& l) { drawVectorLayer(l, view.dragging); });
     for (const MeshLayer& mesh : ctx.layers.meshes)
@@ -277,17 +312,19 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     if (!view.capturing) drawLegend(view);
 }
 
-static bool hasStackedGrid(const ViewerContext& ctx) {
+// Layers drawn a few centimetres above the terrain: stacked grids and vector
+// fields (their arrows stand 0.05 above their base).
+static bool hasStackedLayer(const ViewerContext& ctx) {
     for (const GridLayer& grid : ctx.layers.grids)
         if (grid.add) return true;
-    return false;
+    return !ctx.layers.vectorFields.empty();
 }
 
 double nearPlane(const ViewerContext& ctx) {
     constexpr double kDefault = 0.1, kLargest = 1000;
     // Only scenes with stacked layers need the precision; the others keep
     // their pictures exactly.
-    if (!hasStackedGrid(ctx)) return kDefault;
+    if (!hasStackedLayer(ctx)) return kDefault;
     double top = ctx.sceneTopZ;
     if (!ctx.view.capturing) top = std::max(top, 100.0);  // the axes
     const double clearance = ctx.camera.z - top;

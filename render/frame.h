@@ -14,7 +14,8 @@ void computeLookVector(double headingDegrees, double pitchDegrees, float out[3])
 // active layer's name in the corner. May be null: no text.
 using OverlayTextFn = void (*)(const std::string& text);
 
-// Sets the projection (applyProjection), clears and draws the frame into the
+// Sets the projection (applyProjection), the background colour and the
+// shading model from the view's flags, clears and draws the frame into the
 // viewport the caller set.
 // Axes and the overlay are left out while the context is capturing an image.
 void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText);
@@ -26,9 +27,10 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
 
 // The viewer's perspective: 60 degrees, far plane 10000, aspect of the window,
 // and the context's tile of it when an image is drawn in tiles. The near
-// plane is 0.1, except in scenes with stacked grids, where it moves out to
-// just short of the highest geometry below the camera, so that a layer a few
-// centimetres above the terrain keeps its depth from any distance.
+// plane is 0.1, except in scenes with stacked grids or vector fields, where it
+// moves out to just short of the highest geometry below the camera, so that a
+// layer or an arrow a few centimetres above the terrain keeps its depth from
+// any distance.
 void applyProjection(const ViewerContext& ctx);
 double nearPlane(const ViewerContext& ctx);
 

@@ -13,6 +13,31 @@ void uploadBuffer(GLName& name, unsigned int target, const void* data, size_t by
     glBufferData(target, static_cast<GLsizeiptr>(bytes), bytes > 0 ? data : nullptr, GL_STATIC_DRAW);
 }
 
+void uploadRampTexture(GLName& name, const ColourRamp& ramp) {
+    if (name == 0) {
+        GLuint created = 0;
+        glGenTextures(1, &created);
+        name = created;
+    }
+    glBindTexture(GL_TEXTURE_1D, name);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    static_assert(sizeof(Rgb) == 3, "entries are packed RGB");
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB8, static_cast<GLsizei>(ramp.entries.size()), 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 ramp.entries.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_1D, 0);
+}
+
+void deleteTexture(GLName& name) {
+    if (name == 0) return;
+    GLuint doomed = name;
+    glDeleteTextures(1, &doomed);
+    name = 0;
+}
+
 void deleteBuffer(GLName& name) {
     if (name == 0) return;
     GLuint doomed = name;

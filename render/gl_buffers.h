@@ -11,3 +11,8 @@ void uploadBuffer(GLName& name, unsigned int target, const void* data, size_t by
 
 // Deletes the buffer when it exists and sets name to 0.
 void deleteBuffer(GLName& name);
+
+// The ramp's 256 entries as a 1-D RGB texture read without filtering (a
+// texel is exactly its entry); creates it when name is 0.
+void uploadRampTexture(GLName& name, const ColourRamp& ramp);
+void deleteTexture(GLName& name);

@@ -35,24 +35,46 @@ const char* const vertexShaderSource =
 // shows relief, so a level face keeps exactly its ramp colour (and its
 // legend colour) while faces turned towards or away from the light are
 // brighter or darker by the ratio of their lighting to a level face's.
+// The value's place on the ramp is interpolated across the face and looked
+// up per pixel, so colours follow the value inside a face, not the corners.
+// The light's ratio, 0.4 .. 2.5, travels in the primary colour (as ratio /
+// 2.5, within the colour's 0..1): the shade model then makes the light flat
+// per face or smooth, as key u sets it. A vertex without a normal (a node
+// with no two valid neighbours at a right angle, the tip of a wet area's
+// edge) is lit as a level face: the normal of length 0 gave such triangles
+// the darkest light, grey on shallow water.
 const char* const rampVertexShaderSource =
+    "attribute float rampCoordinateIn;\n"
+    "varying float rampCoordinate;\n"
     "void main()\n"
     "{\n"
-    "    vec3 normal = normalize(gl_NormalMatrix * gl_Normal);\n"
+    "    vec3 given = dot(gl_Normal, gl_Normal) > 0.0 ? gl_Normal : vec3(0.0, 0.0, 1.0);\n"
+    "    vec3 normal = normalize(gl_NormalMatrix * given);\n"
     "    vec3 up = normalize(gl_NormalMatrix * vec3(0.0, 0.0, 1.0));\n"
     "    vec3 lightDir = normalize(vec3(gl_LightSource[0].position));\n"
     "    float lit = 0.4 + 0.6 * max(dot(normal, lightDir), 0.0);\n"
     "    float level = 0.4 + 0.6 * max(dot(up, lightDir), 0.0);\n"
-    "    gl_FrontColor = vec4(clamp(gl_Color.rgb * (lit / level), 0.0, 1.0), gl_Color.a);\n"
+    "    gl_FrontColor = vec4(vec3(lit / level / 2.5), 1.0);\n"
+    "    rampCoordinate = rampCoordinateIn;\n"
     "    gl_Position = ftransform();\n"
+    "}\n";
+
+// Entry round(clamp(t, 0, 1) x 255) of the ramp, the colour rampColour gives
+// the value, read at its texel's centre.
+const char* const rampFragmentShaderSource =
+    "uniform sampler1D ramp;\n"
+    "varying float rampCoordinate;\n"
+    "void main()\n"
+    "{\n"
+    "    float entry = floor(clamp(rampCoordinate, 0.0, 1.0) * 255.0 + 0.5);\n"
+    "    vec3 colour = texture1D(ramp, (entry + 0.5) / 256.0).rgb;\n"
+    "    gl_FragColor = vec4(clamp(colour * (gl_Color.r * 2.5), 0.0, 1.0), 1.0);\n"
     "}\n";
 
 const char* const fragmentShaderSource = "void main() \t{\tgl_FragColor = gl_Color; \t}";
 
 void initGLState(int windowWidth, int windowHeight) {
-    glShadeModel(GL_FLAT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glClearColor(0, 0, 0, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -85,11 +107,11 @@ static void printInfoLog(GLuint object, LengthQuery queryLength, LogQuery queryL
     std::free(log);
 }
 
-static unsigned int linkProgram(const char* vertexSource) {
+static unsigned int linkProgram(const char* vertexSource, const char* fragmentSource) {
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     handSource(vertexShader, vertexSource);
-    handSource(fragmentShader, fragmentShaderSource);
+    handSource(fragmentShader, fragmentSource);
     glCompileShader(vertexShader);
     glCompileShader(fragmentShader);
     printInfoLog(vertexShader, glGetShaderiv, glGetShaderInfoLog);
@@ -97,11 +119,18 @@ static unsigned int linkProgram(const char* vertexSource) {
     GLuint lightingProgram = glCreateProgram();
     glAttachShader(lightingProgram, vertexShader);
     glAttachShader(lightingProgram, fragmentShader);
+    glBindAttribLocation(lightingProgram, kRampCoordinateAttribute, "rampCoordinateIn");
     glLinkProgram(lightingProgram);
     printInfoLog(lightingProgram, glGetProgramiv, glGetProgramInfoLog);
     return lightingProgram;
 }
 
-unsigned int setupShaders() { return linkProgram(vertexShaderSource); }
+unsigned int setupShaders() { return linkProgram(vertexShaderSource, fragmentShaderSource); }
 
-unsigned int setupRampShaders() { return linkProgram(rampVertexShaderSource); }
+unsigned int setupRampShaders() {
+    const GLuint program = linkProgram(rampVertexShaderSource, rampFragmentShaderSource);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "ramp"), kRampTextureUnit);
+    glUseProgram(0);
+    return program;
+}

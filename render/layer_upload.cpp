@@ -59,6 +59,14 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
         uploadBuffer(layer.quadIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.quadIndices.data(),
                      g.quadIndices.size() * sizeof(uint32_t));
     uploadBuffer(layer.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
+    if (!g.rampCoordinates.empty()) {
+        uploadBuffer(layer.rampCoordinateBuffer, GL_ARRAY_BUFFER, g.rampCoordinates.data(),
+                     g.rampCoordinates.size() * sizeof(float));
+        uploadRampTexture(layer.rampTexture, layer.style.ramp);
+    } else {
+        deleteBuffer(layer.rampCoordinateBuffer);
+        deleteTexture(layer.rampTexture);
+    }
     ctx.window.centreX = g.centreX;
     ctx.window.centreY = g.centreY;
     return g.maxZ;
@@ -131,4 +139,6 @@ void releaseGrid(GridLayer& grid) {
     deleteBuffer(grid.columnLineIndexBuffer);
     deleteBuffer(grid.triangleIndexBuffer);
     deleteBuffer(grid.quadIndexBuffer);
+    deleteBuffer(grid.rampCoordinateBuffer);
+    deleteTexture(grid.rampTexture);
 }

@@ -24,12 +24,13 @@
 
 namespace {
 
-// A raster of width x height cells of size 1, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst) {
+// A raster of width x height cells of the given size, lower-left cell centre at (0, 0).
+void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst,
+               double cell = 1) {
     RasterSpec spec;
     spec.width = width;
     spec.height = height;
-    spec.geoTransform = {-0.5, 1, 0, height - 0.5, 0, -1};
+    spec.geoTransform = {-cell / 2, cell, 0, (height - 0.5) * cell, 0, -cell};
     spec.hasNoData = true;
     for (int row = height - 1; row >= 0; --row)
         for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
@@ -260,6 +261,126 @@ TEST_F(ColourRender, ExaggerationStretchesHeightsAboveTheLowestPoint) {
     };
     EXPECT_LT(differing(stretched, reference), 200u * 200u / 50);
     EXPECT_GT(differing(stretched, plain), 200u * 200u / 20);
+}
+
+// The ramp entry nearest to a pixel's colour, and how far from it the pixel is.
+struct NearestEntry {
+    int index, distance;
+};
+NearestEntry nearestEntry(const ColourRamp& ramp, Pixel p) {
+    NearestEntry best{0, 1 << 30};
+    for (int k = 0; k < 256; ++k) {
+        const Rgb c = ramp.entries[k];
+        const int d = std::max({std::abs(p.r - c.r), std::abs(p.g - c.g), std::abs(p.b - c.b)});
+        if (d < best.distance) best = {k, d};
+    }
+    return best;
+}
+
+// Four cells of 20 m across a ramp's whole range (0, 0.25, .. 1 at the
+// nodes, level along y), seen from straight above: along a row of pixels the
+// colours are ramp colours and their entries rise in a straight line with the
+// pixel, under flat and under smooth shading. Colours taken from one corner
+// per triangle (flat) were a staircase, colours blended between corners
+// (smooth) were off the ramp.
+TEST_F(ColourRender, RampColoursFollowTheValueInsideAFace) {
+    std::vector<double> values(5 * 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i) values[j * 5 + i] = 0.25 * i;
+    writeGrid(dir.file("slope.tif"), 5, 3, values, 20);
+    const ColourRamp viridis = *findBuiltInRamp("viridis");
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        ctx = ViewerContext{};
+        prepare("grid " + dir.file("slope.tif") + " 255 255 255\nramp viridis 0 1\nmode 5\n", 400);
+        ctx.view.smoothShading = smooth;
+        ctx.view.legend.visible = false;
+        lookFrom(40, 20, 92, 0, -89.9);
+        const CapturedImage image = capture();
+        // The middle row, within the face (80 m over about 300 pixels).
+        std::vector<double> xs, entries;
+        for (int x = 0; x < 400; ++x) {
+            const Pixel p = at(image, x, 200);
+            if (p.r + p.g + p.b == 0) continue;  // background
+            const NearestEntry e = nearestEntry(viridis, p);
+            ASSERT_LE(e.distance, 6) << "x " << x << ": " << p.r << " " << p.g << " " << p.b;
+            xs.push_back(x);
+            entries.push_back(e.index);
+        }
+        ASSERT_GT(xs.size(), 250u);
+        EXPECT_LE(*std::min_element(entries.begin(), entries.end()), 10);
+        EXPECT_GE(*std::max_element(entries.begin(), entries.end()), 245);
+        // Least-squares line through the inner pixels (the ends are clamped).
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            if (entries[k] < 8 || entries[k] > 247) continue;
+            sx += xs[k], sy += entries[k], sxx += xs[k] * xs[k], sxy += xs[k] * entries[k], ++n;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), offset = (sy - slope * sx) / n;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            if (entries[k] < 8 || entries[k] > 247) continue;
+            ASSERT_NEAR(entries[k], slope * xs[k] + offset, 4) << "x " << xs[k];
+        }
+    }
+}
+
+// The lone triangle at the tip of a wet area's edge: of its three nodes only
+// one has two valid neighbours at a right angle, so two have no normal. It
+// shows its legend colour, flat and smooth (it was drawn at 0.4 of it: grey
+// on the light end of a ramp).
+TEST_F(ColourRender, TriangleWithoutNormalsShowsItsLegendColour) {
+    const double noData = -9999;
+    std::vector<double> values(4 * 4, noData);
+    values[1 * 4 + 1] = values[1 * 4 + 2] = values[2 * 4 + 2] = 1;
+    writeGrid(dir.file("tip.tif"), 4, 4, values, 10);
+    const Rgb expected = rampColour(*findBuiltInRamp("viridis"), 1, 0, 2);
+    for (bool smooth : {false, true}) {
+        ctx = ViewerContext{};
+        prepare("grid " + dir.file("tip.tif") + " 255 255 255\nramp viridis 0 2\nmode 5\n", 200);
+        ctx.view.smoothShading = smooth;
+        ctx.view.legend.visible = false;
+        lookFrom(15, 15, 40, 0, -89.9);
+        const CapturedImage image = capture();
+        int drawn = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Pixel p = at(image, x, y);
+                if (p.r + p.g + p.b == 0) continue;
+                ++drawn;
+                ASSERT_LE(distance(p, expected), 3) << (smooth ? "smooth " : "flat ") << x << "," << y << ": " << p.r
+                                                     << " " << p.g << " " << p.b;
+            }
+        EXPECT_GT(drawn, 500);
+    }
+}
+
+// Background and shading come from the view's flags (keys k and u) in every
+// frame drawn, whatever the GL state the frame before left.
+TEST_F(ColourRender, ViewFlagsSetBackgroundAndShadingOfEveryFrame) {
+    std::vector<double> hill(31 * 31);
+    for (int j = 0; j < 31; ++j)
+        for (int i = 0; i < 31; ++i) hill[j * 31 + i] = 6 * std::exp(-((i - 15) * (i - 15) + (j - 15) * (j - 15)) / 40.0);
+    writeGrid(dir.file("hill.tif"), 31, 31, hill);
+    prepare("grid " + dir.file("hill.tif") + " 200 180 150\nmode 5\n", 200);
+    lookFrom(15, -25, 30, 0, -40);
+    const CapturedImage flatBlack = capture();
+    ctx.view.blackBackground = false;
+    ctx.view.smoothShading = true;
+    const CapturedImage smoothWhite = capture();
+    ctx.view.blackBackground = true;
+    ctx.view.smoothShading = false;
+    const CapturedImage again = capture();
+    const Pixel corner = at(flatBlack, 0, 0), whiteCorner = at(smoothWhite, 0, 0);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+    EXPECT_EQ(whiteCorner.r + whiteCorner.g + whiteCorner.b, 3 * 255);
+    size_t shadingDiffers = 0;
+    for (size_t k = 0; k < flatBlack.rgb.size(); k += 3) {
+        const Pixel a = at(flatBlack, static_cast<int>(k / 3 % 200), static_cast<int>(k / 3 / 200));
+        const Pixel b = at(smoothWhite, static_cast<int>(k / 3 % 200), static_cast<int>(k / 3 / 200));
+        shadingDiffers += a.r + a.g + a.b > 0 && b.r + b.g + b.b < 3 * 255 && std::abs(a.r - b.r) > 2;
+    }
+    EXPECT_GT(shadingDiffers, 200u);
+    EXPECT_EQ(again.rgb, flatBlack.rgb);
 }
 
 // The window shows the legend where an image of scale 1 has it, pixel for

@@ -74,6 +74,49 @@ protected:
         ctx.view.lightingProgram = linkLightingProgramQuietly();
     }
 
+    // A valley level along x as lit triangles (red, drawn or not) and over
+    // it a vector field on the terrain (green segments 15 m long along x, so
+    // 0.05 above the terrain all along, every 4th cell), seen as buildScene's
+    // scene is.
+    void buildArrowScene(bool terrainDrawn) {
+        ctx = ViewerContext{};
+        std::vector<float> terrain(kWidth * kHeight);
+        for (int j = 0; j < kHeight; ++j)
+            for (int i = 0; i < kWidth; ++i) terrain[j * kWidth + i] = valley(0, j);
+        GridLayer base = makeGrid(kWidth, kHeight, kX0, kY0, kCell, -9999, terrain);
+        base.color = {1, 0, 0};
+        base.showPoints = false;
+        base.showTriangles = terrainDrawn;
+        ctx.layers.grids = {base};
+        VectorFieldLayer field;
+        field.width = kWidth;
+        field.height = kHeight;
+        field.xll = kX0;
+        field.yll = kY0;
+        field.cellSize = kCell;
+        field.noData = -9999;
+        field.sampleStep = 4;
+        field.color = {0, 1, 0};
+        field.baseValues = base.values;
+        field.uValues = FloatArray(new float[kWidth * kHeight]);
+        field.vValues = FloatArray(new float[kWidth * kHeight]);
+        for (int k = 0; k < kWidth * kHeight; ++k) {
+            field.uValues[k] = 15;
+            field.vValues[k] = 0;
+        }
+        ctx.layers.vectorFields = {field};
+        ctx.view.windowWidth = ctx.view.windowHeight = 400;
+        initGLState(400, 400);
+        computeSceneOrigin(ctx);
+        placeCamera(ctx, StartPosition{true, kX0 + 750, kY0 + 500, 0});
+        ctx.camera.z = 180 + 1500;
+        ctx.camera.pitch = -89.5;
+        const WindowSquare square = windowAroundCamera(ctx);
+        buildGridGeometry(ctx, ctx.layers.grids[0], square, true, true, true);
+        buildVectorFieldGeometry(ctx, ctx.layers.vectorFields[0], square);
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
+    }
+
     CapturedImage capture(int factor, CaptureMethod method) { return captureOrFail(ctx, factor, method); }
 
     HeadlessGLContext gl;
@@ -114,6 +157,31 @@ TEST_F(StackedDepth, TwoCentimetresOfWaterShowFromOneAndAHalfKilometres) {
     }
 }
 
+// Velocity arrows 5 cm above the terrain keep their depth from 1.5 km: the
+// arrow pixels of the field drawn alone still show over the terrain (with
+// the old near plane about half of them sank into it).
+TEST_F(StackedDepth, ArrowsOverTheTerrainShowFromOneAndAHalfKilometres) {
+    auto green = [](const CapturedImage& image, size_t pixel) {
+        return image.rgb[3 * pixel + 1] > 100 && image.rgb[3 * pixel] < 60;
+    };
+    for (int factor : {1, 4}) {
+        buildArrowScene(false);
+        const CapturedImage alone = capture(factor, CaptureMethod::onePass);
+        buildArrowScene(true);
+        for (CaptureMethod method : {CaptureMethod::onePass, CaptureMethod::narrowedTiles}) {
+            const CapturedImage over = capture(factor, method);
+            size_t arrows = 0, shown = 0;
+            for (size_t p = 0; p < alone.rgb.size() / 3; ++p) {
+                if (!green(alone, p)) continue;
+                ++arrows;
+                shown += green(over, p);
+            }
+            ASSERT_GT(arrows, 2000u * factor);
+            EXPECT_GE(static_cast<double>(shown) / arrows, 0.97) << "factor " << factor;
+        }
+    }
+}
+
 TEST_F(StackedDepth, ScenesWithoutStackedLayersKeepTheOldNearPlane) {
     buildScene(true, false);
     EXPECT_GT(nearPlane(ctx), 100);
@@ -122,6 +190,8 @@ TEST_F(StackedDepth, ScenesWithoutStackedLayersKeepTheOldNearPlane) {
     ctx.layers.grids[1].add = true;
     ctx.camera.z = 150;  // below the valley's rims: nothing gained, nothing risked
     EXPECT_DOUBLE_EQ(nearPlane(ctx), 0.1);
+    buildArrowScene(true);
+    EXPECT_GT(nearPlane(ctx), 100);
 }
 
 }  // namespace

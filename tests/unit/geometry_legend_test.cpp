@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -43,6 +44,41 @@ TEST(NiceTicks, RoundStepsOfOneTwoFiveWithinTheRange) {
         std::vector<double> ticks = niceTicks(c.min, c.max, c.maxCount);
         EXPECT_EQ(ticks, c.ticks) << c.min << " .. " << c.max << " at most " << c.maxCount;
         for (double t : ticks) EXPECT_FALSE(std::signbit(t) && t == 0) << "negative zero";
+    }
+}
+
+// Ranges the scene accepts, however tiny, denormal or huge against their
+// size: a few ticks, inside the range and in order, and a legend, at once
+// (a tick count stepped past 2^53 never ended).
+TEST(NiceTicks, EveryAcceptedRangeEndsInALegend) {
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double min, max;
+    } ranges[] = {
+        {1, 1.0000000000000002},  {1e-320, 2e-320},        {denormal, 3 * denormal},
+        {-1.0000000000000002, -1}, {2e-320, 1e-320},        {1e300, 1.7e308},
+        {-1.7e308, 1e308},        {1e16, 1e16 + 2},        {4503599627370496.0, 4503599627370498.0},
+        {-1e-310, 1e-310},        {7e-320, 7e-320},        {0, denormal},
+    };
+    const ColourRamp ramp = *findBuiltInRamp("viridis");
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << r.min << " .. " << r.max);
+        const std::vector<double> ticks = niceTicks(r.min, r.max, 6);
+        EXPECT_LE(ticks.size(), 6u);
+        const double lo = std::min(r.min, r.max), hi = std::max(r.min, r.max);
+        for (size_t k = 0; k < ticks.size(); ++k) {
+            EXPECT_TRUE(std::isfinite(ticks[k]));
+            EXPECT_GE(ticks[k], lo - (hi - lo));
+            EXPECT_LE(ticks[k], hi + (hi - lo));
+            if (k > 0) {
+                EXPECT_LT(ticks[k - 1], ticks[k]);
+            }
+        }
+        const LegendImage legend = buildLegendImage(ramp, r.min, r.max, "range", 1);
+        EXPECT_EQ(legend.bar.height, 200);
+        EXPECT_GE(legend.tickTexts.size(), 1u);
+        EXPECT_EQ(legend.tickRows.size(), legend.tickTexts.size());
+        EXPECT_LT(legend.image.width, 400);
     }
 }
 
@@ -148,11 +184,34 @@ TEST(Legend, ReversedFlatAndFontlessLegends) {
     for (int r = 0; r < flat.bar.height; ++r)
         EXPECT_EQ(pixelRgb(flat.image, flat.bar.left, flat.bar.top + r), ramp.entries[128]);
 
-    // A label far too long for a legend is cut at 400 pixels (x scale).
-    LegendImage longLabel = buildLegendImage(ramp, 0, 1, std::string(5000, 'W'), 2);
-    EXPECT_EQ(longLabel.title.width, 800);
-    EXPECT_EQ(longLabel.image.width, 8 * 2 + 800 + 8 * 2);
-    EXPECT_GT(inkIn(longLabel.image, {longLabel.title.left + 700, longLabel.title.top, 100, longLabel.title.height}), 100);
+    // A label far too long for a legend (10 kB covered the whole image)
+    // wraps to the legend's width in three lines and is cut there; one word
+    // too long is cut at that width; a short label stays one line.
+    std::string words;
+    for (int k = 0; words.size() < 10000; ++k) words += "depth" + std::to_string(k) + " ";
+    const LegendImage shortLabel = buildLegendImage(ramp, 0, 1, "Water depth [m]", 2);
+    const int lineHeight = shortLabel.title.height;
+    const int widest = std::max(2 * 150, shortLabel.bar.width + 2 * 5 + 2 * 4 + 60);
+    const LegendImage longWord = buildLegendImage(ramp, 0, 1, std::string(5000, 'W'), 2);
+    const LegendImage longText = buildLegendImage(ramp, 0, 1, words, 2);
+    EXPECT_GT(shortLabel.title.width, 150);
+    for (const LegendImage* legend : {&longWord, &longText}) {
+        EXPECT_GT(legend->title.width, 250);
+        EXPECT_LE(legend->title.width, widest);
+        EXPECT_EQ(legend->image.width, 2 * 8 + legend->title.width + 2 * 8);
+        // The last line is cut: its ink reaches the title's right edge.
+        EXPECT_GT(inkIn(legend->image, {legend->title.left + legend->title.width - 40,
+                                        legend->title.top + legend->title.height - lineHeight, 40, lineHeight}),
+                  40);
+    }
+    EXPECT_EQ(longWord.title.height, lineHeight);
+    EXPECT_EQ(longText.title.height, 3 * lineHeight);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(inkIn(longText.image, {longText.title.left, longText.title.top + line * lineHeight,
+                                         longText.title.width, lineHeight}),
+                  200)
+            << line;
+    EXPECT_GE(longText.bar.top, longText.title.top + 3 * lineHeight);
 
     LegendImage fontless = buildLegendImageWithFonts(ramp, 0, 1, "label", 2, {"/nonexistent/a.ttf", "/etc/hostname"});
     EXPECT_EQ(fontless.error,
