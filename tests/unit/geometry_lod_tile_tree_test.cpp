@@ -49,7 +49,8 @@ std::map<std::pair<int32_t, int32_t>, int32_t> coveringLevels(const LodRaster& r
 int32_t levelAt(const std::vector<TileKey>& tiles, double x, double y) {
     for (const TileKey& t : tiles) {
         const int64_t cells = int64_t{kTileQuads} << t.level;
-        if (static_cast<int64_t>(x) / cells == t.tx && static_cast<int64_t>(y) / cells == t.ty) return t.level;
+        const int64_t row = kSquare.height - 1 - static_cast<int64_t>(y);  // north first
+        if (static_cast<int64_t>(x) / cells == t.tx && row / cells == t.ty) return t.level;
     }
     return -1;
 }
