@@ -134,6 +134,20 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
                                : name == "--still" ? options.still : options.quiet) = true;
             continue;
         }
+        if (name == "--lod") {
+            // The error is optional: a following word that is no positive number is the scene.
+            std::string value = equals != std::string::npos ? argument.substr(equals + 1) : "1";
+            double given = 0;
+            if (equals == std::string::npos && i + 1 < argc && argv[i + 1] && parseCoordinate(argv[i + 1], given) &&
+                given > 0)
+                value = argv[++i];
+            if (!parseCoordinate(value, given) || !(given > 0)) {
+                error = "--lod: '" + value + "' is not a positive number of pixels";
+                return false;
+            }
+            options.lod = given;
+            continue;
+        }
         if (!takesValue(name)) {
             error = "unknown option " + name + " (see --help)";
             return false;
@@ -196,6 +210,8 @@ std::string renderUsage() {
            "  --csv FILE         write the --probe values to FILE as CSV\n"
            "  --envelope DIR     write the envelope of the series into DIR\n"
            "  --quiet            no progress output\n"
+           "  --lod [ERR]        draw grids whole through level-of-detail tiles, within\n"
+           "                     ERR pixels of height error (default 1)\n"
            "  --help             this text\n"
            "  --version          the program's version\n"
            "\n"

@@ -28,6 +28,7 @@ struct RenderOptions {
     std::string csv;          // --csv FILE: the probe's values, one row per file
     std::string envelopeDir;  // --envelope DIR
     bool quiet = false;       // --quiet: no progress
+    double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };

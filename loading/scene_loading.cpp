@@ -90,5 +90,7 @@ bool loadScene(const SceneDescription& scene, ViewerContext& ctx) {
     ctx.camera.heading = scene.heading;
     ctx.camera.pitch = scene.pitch;
     ctx.window.tileSize = scene.tileSize;
+    // --lod, when given, was set before and wins.
+    if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
     return true;
 }

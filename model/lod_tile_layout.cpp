@@ -26,6 +26,9 @@ double samplePosition(int64_t n, int32_t level, int64_t p) {
     if (p <= 0) return 0;
     if (p >= samples - 1) return static_cast<double>(n - 1);
     const double block = std::ldexp(1.0, level);
+    // Tile edges lie on the same nodes at every level, so that neighbours of
+    // different levels meet edge to edge and skirts close what is left.
+    if (p % kTileQuads == 0) return std::min(static_cast<double>(p) * block, static_cast<double>(n - 1));
     return static_cast<double>(p) * block + (block - 1) * 0.5;
 }
 

@@ -42,7 +42,8 @@ int64_t levelTiles(int64_t n, int32_t level);
 // The coarsest level: the first whose one tile covers the raster.
 int32_t rootLevel(const LodRaster& raster);
 // Node coordinate (fractional column or row) of sample p along an axis of n
-// nodes: the centre of its block, the first and last pinned to the border.
+// nodes: the centre of its block; a sample on a tile edge sits on the edge's
+// node (p x 2^level), the last one on the border.
 double samplePosition(int64_t n, int32_t level, int64_t p);
 
 // The samples a tile holds: columns p0 .. p0 + columns - 1 and rows q0 ..

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/numbers.h"
+#include "model/lod_settings.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_style.h"
 
@@ -202,6 +203,8 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
                 scene.heading = angleOf(words[1]);
                 scene.pitch = angleOf(words[2]);
             }
+        } else if (keyword == "lod") {
+            scene.lodPixelError = lodPixelErrorOf(count >= 2 ? numberOf(words[1]) : 1);
         } else if (keyword == "tilesize") {
             if (count >= 2) scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {

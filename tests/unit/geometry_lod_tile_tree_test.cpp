@@ -77,6 +77,9 @@ TEST(LodTileTree, EdgeSamplesArePinnedToTheBorder) {
     EXPECT_EQ(samplePosition(1000, 3, 0), 0);
     EXPECT_EQ(samplePosition(1000, 3, 1), 11.5);
     EXPECT_EQ(samplePosition(1000, 3, 124), 999);
+    EXPECT_EQ(samplePosition(1000, 3, 64), 512);  // a tile edge: the same node at every level
+    EXPECT_EQ(samplePosition(1000, 2, 128), 512);
+    EXPECT_EQ(samplePosition(1000, 2, 127), 509.5);
     EXPECT_EQ(samplePosition(1000, 0, 417), 417);
 }
 

@@ -159,6 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(loaded.camera.pitch, -30);
                       EXPECT_EQ(loaded.layers.outDirs, (std::vector<std::string>{"a", "b"}));
                   }},
+        SceneCase{"LodAloneMeansOnePixel", "lod\n", "",
+                  [](const Start&) {
+                      EXPECT_TRUE(loaded.lod.enabled);
+                      EXPECT_EQ(loaded.lod.maxPixelError, 1);
+                  }},
+        SceneCase{"LodLastLineWins", "lod 3\nlod 0.5\n", "",
+                  [](const Start&) { EXPECT_EQ(loaded.lod.maxPixelError, 0.5); }},
+        SceneCase{"LodBadErrorIsOne", "lod -2\n", "", [](const Start&) { EXPECT_EQ(loaded.lod.maxPixelError, 1); }},
+        SceneCase{"NoLodWithoutTheKeyword", "tilesize 100\n", "",
+                  [](const Start&) { EXPECT_FALSE(loaded.lod.enabled); }},
         SceneCase{"OutDirAlone", "out_dir\n", "", [](const Start&) { EXPECT_TRUE(nothingCreated(loaded.layers)); }},
         SceneCase{"GridColourAndAdd", "grid dem.tif 255 128 0 add\ngrid dem.tif 255 128 0 Add\ngrid dem.tif 255 128\n",
                   "dem.tif\ndem.tif\n",
