@@ -98,6 +98,9 @@ struct GridLayer {
     // and which index sets it holds.
     double builtX0 = 0, builtY0 = 0, builtSide = 0;
     bool hasLineIndices = false, hasTriangleIndices = false, hasQuadIndices = false;
+    // A grid line of a scene with lod: drawn through the tile tree (series
+    // files and stacked grids keep the window).
+    bool lod = false;
     std::shared_ptr<LodTerrain> lodTerrain;
 };
 

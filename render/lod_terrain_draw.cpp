@@ -24,7 +24,7 @@ LodView viewOf(const ViewerContext& ctx, int viewportHeight) {
 }  // namespace
 
 bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid) {
-    if (!ctx.lod.enabled || grid.add || grid.path.empty()) return false;
+    if (!ctx.lod.enabled || !grid.lod || grid.path.empty()) return false;
     if (!grid.lodTerrain) {
         grid.lodTerrain = std::make_shared<LodTerrain>();
         // A raster the tree cannot read keeps its window drawing.

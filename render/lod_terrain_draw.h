@@ -5,8 +5,9 @@
 
 #include "model/context.h"
 
-// True when lod is on and the grid is a plain terrain grid (no "add") whose
-// file opens for tile reading; the first ask opens it and reads its tree.
+// True when lod is on and the grid is a plain grid line of the scene (no
+// "add"; no series file) whose file opens for tile reading; the first ask
+// opens it and reads its tree.
 bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid);
 
 // Selects the grid's tiles for the camera and an image viewportHeight pixels
