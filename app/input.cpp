@@ -10,6 +10,8 @@
 #include "app/recentre.h"
 #include "app/time_tools.h"
 #include "render/frame.h"
+#include "render/layer_upload.h"
+#include "render/lod_terrain_draw.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
 
@@ -18,6 +20,7 @@ static void bitmapText(const std::string& text) {
 }
 
 void displayInWindow(ViewerContext& ctx) {
+    refreshLodTerrain(ctx, ctx.view.windowHeight);
     drawFrame(ctx, bitmapText);
     drawTimeOverlay(ctx, bitmapText);
     glutSwapBuffers();

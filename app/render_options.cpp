@@ -63,6 +63,9 @@ struct OptionSpec {
     const char* help;
     Effect effect;
     std::string (*apply)(const std::string& value, RenderOptions& o);
+    // The value may be left out ("--lod" alone): a following word is taken
+    // only when the option accepts it, else it is the scene.
+    const char* valueWhenOmitted = nullptr;
 };
 
 const OptionSpec optionTable[] = {
@@ -166,6 +169,17 @@ const OptionSpec optionTable[] = {
          o.printRange = true;
          return "";
      }},
+    {"--lod", "[ERR]",
+     "level of detail: grids drawn whole as tiles whose heights\nare off by at most ERR pixels (default 1); wins over\n"
+     "the scene's lod line",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         double given = 0;
+         if (!parseNumber(v, given) || !(given > 0)) return "is not a positive number of pixels";
+         o.lod = given;
+         return "";
+     },
+     "1"},
     {"--probe", "X,Y", "report each file's value at map point X,Y", Effect::Always,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (!parsePair(v, o.probeX, o.probeY)) return "is not X,Y in map coordinates (e.g. 512.5,256)";
@@ -290,6 +304,10 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
             }
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
+        } else if (spec->valueWhenOmitted) {
+            value = spec->valueWhenOmitted;
+            RenderOptions trial = options;
+            if (i + 1 < argc && argv[i + 1] && spec->apply(argv[i + 1], trial).empty()) value = argv[++i];
         } else if (i + 1 < argc && argv[i + 1]) {
             value = argv[++i];
         } else {

@@ -37,6 +37,7 @@ struct RenderOptions {
     double rangeMax = 0;
     bool quiet = false;       // --quiet: errors only
     bool verbose = false;     // --verbose: also what reading the files reports
+    double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };

@@ -496,6 +496,7 @@ int renderWithOptions(const RenderOptions& options) {
     ViewerContext ctx;
     ctx.view.windowWidth = options.width;
     ctx.view.windowHeight = options.height;
+    if (options.lod > 0) ctx.lod.enabled = true, ctx.lod.maxPixelError = options.lod;
     initGLState(options.width, options.height);
     RunTally tally;
     bool started = false;

@@ -133,5 +133,8 @@ bool loadScene(const SceneDescription& scene, ViewerContext& ctx) {
     ctx.camera.heading = scene.heading;
     ctx.camera.pitch = scene.pitch;
     ctx.window.tileSize = scene.tileSize;
+    // --lod, when given, was set before and wins.
+    if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
+    for (GridLayer& grid : layers.grids) grid.lod = ctx.lod.enabled && !grid.add;
     return true;
 }

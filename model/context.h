@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/layers.h"
+#include "model/lod_settings.h"
 
 enum LayerKind : int { kindNone = -1, kindGrid = 0, kindMesh = 1, kindVector = 2 };
 
@@ -100,6 +101,7 @@ struct ViewerContext {
     Camera camera;
     GeometryWindow window;
     ViewState view;
+    LodSettings lod;  // "lod" / --lod: grids drawn through the tile tree
     InputState input;
     std::shared_ptr<TimeTools> timeTools;
 };

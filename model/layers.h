@@ -10,6 +10,9 @@
 #include "model/no_data.h"  // every user of the records tests their cells
 #include "model/colour_ramp.h"
 
+// A grid's level-of-detail tiles (geometry/lod_terrain.h); null without lod.
+struct LodTerrain;
+
 // GL buffer object name; 0 means the buffer is not created yet.
 using GLName = uint32_t;
 
@@ -103,6 +106,10 @@ struct GridLayer {
     // and which index sets it holds.
     double builtX0 = 0, builtY0 = 0, builtSide = 0;
     bool hasLineIndices = false, hasTriangleIndices = false, hasQuadIndices = false;
+    // A grid line of a scene with lod: drawn through the tile tree (series
+    // files and stacked grids keep the window).
+    bool lod = false;
+    std::shared_ptr<LodTerrain> lodTerrain;
 };
 
 struct MeshLayer {

@@ -8,6 +8,7 @@
 
 #include "geometry/legend_composite.h"
 #include "render/frame.h"
+#include "render/lod_terrain_draw.h"
 #include "render/offscreen_target.h"
 
 namespace {
@@ -97,6 +98,7 @@ bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, Captured
         error = "no image of that size";
         return false;
     }
+    refreshLodTerrain(ctx, factor * h);  // the enlarged image sets the pixel error
     const GLLimits limits = queryLimits();
     const int64_t side = std::max<int64_t>(int64_t{factor} * w, int64_t{factor} * h);
     if (method == CaptureMethod::automatic)

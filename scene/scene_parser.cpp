@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/numbers.h"
+#include "model/lod_settings.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_style.h"
 #include "model/messages.h"
@@ -188,7 +189,7 @@ static size_t wordsNeeded(const std::string& keyword) {
         const char* keyword;
         size_t words;
     } needs[] = {{"out_dir", 2}, {"pos", 4},    {"angles", 3},  {"tilesize", 2}, {"vector_field", 8},
-                 {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5}};
+                 {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1}};
     for (const auto& need : needs)
         if (keyword == need.keyword) return need.words;
     return 0;
@@ -234,6 +235,8 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
         } else if (keyword == "angles") {
             scene.heading = angleOf(words[1]);
             scene.pitch = angleOf(words[2]);
+        } else if (keyword == "lod") {
+            scene.lodPixelError = lodPixelErrorOf(words.size() >= 2 ? numberOf(words[1]) : 1);
         } else if (keyword == "tilesize") {
             scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {

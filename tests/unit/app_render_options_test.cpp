@@ -107,6 +107,33 @@ TEST(RenderOptions, StillMeansFactorFourUnlessGiven) {
     }
 }
 
+TEST(RenderOptions, LodTakesAnOptionalPixelError) {
+    struct Case {
+        std::vector<std::string> words;
+        double lod;
+        std::string scene;
+    } cases[] = {
+        {{"s"}, 0, "s"},
+        {{"--lod", "s"}, 1, "s"},
+        {{"s", "--lod"}, 1, "s"},
+        {{"--lod", "2.5", "s"}, 2.5, "s"},
+        {{"--lod=0.5", "s"}, 0.5, "s"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(parse(c.words, o, error)) << error;
+        EXPECT_EQ(o.lod, c.lod) << c.words.size();
+        EXPECT_EQ(o.scene, c.scene);
+    }
+    for (const char* bad : {"--lod=0", "--lod=x", "--lod=-2"}) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(parse({"s", bad}, o, error));
+        EXPECT_EQ(error.rfind("--lod: '", 0), 0u) << error;
+    }
+}
+
 TEST(RenderOptions, HelpAndVersionNeedNoScene) {
     RenderOptions o;
     std::string error;

@@ -163,6 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(loaded.camera.pitch, -30);
                       EXPECT_EQ(loaded.layers.outDirs, (std::vector<std::string>{"a", "b"}));
                   }},
+        SceneCase{"LodAloneMeansOnePixel", "lod\n", "",
+                  [](const Start&) {
+                      EXPECT_TRUE(loaded.lod.enabled);
+                      EXPECT_EQ(loaded.lod.maxPixelError, 1);
+                  }},
+        SceneCase{"LodLastLineWins", "lod 3\nlod 0.5\n", "",
+                  [](const Start&) { EXPECT_EQ(loaded.lod.maxPixelError, 0.5); }},
+        SceneCase{"LodBadErrorIsOne", "lod -2\n", "", [](const Start&) { EXPECT_EQ(loaded.lod.maxPixelError, 1); }},
+        SceneCase{"NoLodWithoutTheKeyword", "grid dem.tif 1 2 3\n", "dem.tif\n",
+                  [](const Start&) {
+                      EXPECT_FALSE(loaded.lod.enabled);
+                      EXPECT_FALSE(loaded.layers.grids.at(0).lod);
+                  }},
+        SceneCase{"LodTakesPlainGridsOnly", "grid dem.tif 1 2 3\ngrid depth.tif 1 2 3 add\nlod\n", "dem.tif\ndepth.tif\n",
+                  [](const Start&) {
+                      EXPECT_TRUE(loaded.layers.grids.at(0).lod);
+                      EXPECT_FALSE(loaded.layers.grids.at(1).lod);
+                  }},
         SceneCase{"OutDirAlone", "out_dir\n", "", [](const Start&) { EXPECT_TRUE(nothingCreated(loaded.layers)); }},
         SceneCase{"GridColourAndAdd", "grid dem.tif 255 128 0 add\ngrid dem.tif 255 128 0 Add\ngrid dem.tif 255 128\n",
                   "dem.tif\ndem.tif\n",

@@ -1,0 +1,93 @@
+#include "geometry/lod_terrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sample index along an axis whose position is at or below x, within a tile's span.
+int64_t sampleBelow(int64_t n, int32_t level, int64_t p0, int32_t count, double x) {
+    int64_t p = p0;
+    while (p + 2 < p0 + count && samplePosition(n, level, p + 1) <= x) ++p;
+    return p;
+}
+
+// Error and height range of a tile from its children's, depth first: a tile
+// is done once its children are, so only one branch of samples is in use.
+bool fillInfo(LodTerrain& terrain, TileKey key) {
+    const std::shared_ptr<const TileSamples> samples = lodTileSamples(terrain, key);
+    if (!samples) return false;
+    TileInfo info;
+    bool anyValue = samples->anyValue;
+    info.minZ = samples->minZ;
+    info.maxZ = samples->maxZ;
+    double deviation = 0, childError = 0;
+    for (const TileKey& child : tileChildren(terrain.raster.layout, key)) {
+        if (!fillInfo(terrain, child)) return false;
+        const TileInfo& c = terrain.infos[child];
+        const std::shared_ptr<const TileSamples> childSamples = lodTileSamples(terrain, child);
+        if (!childSamples) return false;
+        deviation = std::max(deviation, surfaceDeviation(terrain.raster.layout, key, *samples, child, *childSamples));
+        childError = std::max(childError, c.geometricError);
+        if (childSamples->anyValue) {
+            info.minZ = anyValue ? std::min(info.minZ, c.minZ) : c.minZ;
+            info.maxZ = anyValue ? std::max(info.maxZ, c.maxZ) : c.maxZ;
+            anyValue = true;
+        }
+    }
+    info.geometricError = deviation + childError;
+    terrain.infos[key] = info;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key) {
+    if (std::shared_ptr<const TileSamples> held = findTile(terrain.cache, key)) return held;
+    auto samples = std::make_shared<TileSamples>();
+    if (!readTileSamples(terrain.raster, key, *samples)) return nullptr;
+    keepTile(terrain.cache, key, samples);
+    return samples;
+}
+
+double surfaceDeviation(const LodRaster& raster, TileKey coarse, const TileSamples& coarseSamples, TileKey fine,
+                        const TileSamples& fineSamples) {
+    const TileSpan cs = tileSpan(raster, coarse), fs = tileSpan(raster, fine);
+    if (cs.columns < 2 || cs.rows < 2) return 0;
+    auto coarseAt = [&](int64_t p, int64_t q) {
+        return coarseSamples.values[static_cast<size_t>(q - cs.q0) * cs.columns + static_cast<size_t>(p - cs.p0)];
+    };
+    double worst = 0;
+    for (int32_t b = 0; b < fs.rows; ++b) {
+        const double y = samplePosition(raster.height, fine.level, fs.q0 + b);
+        const int64_t q = sampleBelow(raster.height, coarse.level, cs.q0, cs.rows, y);
+        const double yn = samplePosition(raster.height, coarse.level, q);
+        const double ys = samplePosition(raster.height, coarse.level, q + 1);
+        // v runs from the south row (q + 1) towards the north row (q).
+        const double v = ys > yn ? std::clamp((ys - y) / (ys - yn), 0.0, 1.0) : 0.0;
+        for (int32_t a = 0; a < fs.columns; ++a) {
+            const float z = fineSamples.values[static_cast<size_t>(b) * fs.columns + a];
+            if (std::isnan(z)) continue;
+            const double x = samplePosition(raster.width, fine.level, fs.p0 + a);
+            const int64_t p = sampleBelow(raster.width, coarse.level, cs.p0, cs.columns, x);
+            const double xw = samplePosition(raster.width, coarse.level, p);
+            const double xe = samplePosition(raster.width, coarse.level, p + 1);
+            const double u = xe > xw ? std::clamp((x - xw) / (xe - xw), 0.0, 1.0) : 0.0;
+            const double sw = coarseAt(p, q + 1), se = coarseAt(p + 1, q + 1);
+            const double ne = coarseAt(p + 1, q), nw = coarseAt(p, q);
+            if (std::isnan(sw) || std::isnan(se) || std::isnan(ne) || std::isnan(nw)) continue;
+            // The cell is drawn as two triangles split along its south-west to north-east diagonal.
+            const double surface = u >= v ? sw + u * (se - sw) + v * (ne - se) : sw + v * (nw - sw) + u * (ne - nw);
+            worst = std::max(worst, std::fabs(surface - z));
+        }
+    }
+    return worst;
+}
+
+bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain) {
+    terrain = LodTerrain{};
+    terrain.cache.byteBound = cacheBytes;
+    if (!openTiledRaster(path, terrain.raster)) return false;
+    if (terrain.raster.layout.width <= 0 || terrain.raster.layout.height <= 0) return false;
+    return fillInfo(terrain, {rootLevel(terrain.raster.layout), 0, 0});
+}

@@ -1,0 +1,33 @@
+// One grid drawn through the level-of-detail tile tree: its open raster, its
+// tile cache and every tile's error, and the tiles a view needs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/lod_tile_tree.h"
+#include "readers/raster_tile_cache.h"
+#include "readers/raster_tiles.h"
+
+struct LodTerrain {
+    TiledRaster raster;
+    TileCache cache;
+    std::unordered_map<TileKey, TileInfo, TileKeyHash> infos;  // every tile of the tree
+    std::vector<TileKey> drawn;  // the tiles of the last geometry built
+    double drawnExaggeration = 1;
+};
+
+// Opens the raster and finds every tile's error and height range, reading the
+// tree once from the finest level up. False (with the reader's message) when
+// the raster cannot be opened or read.
+bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain);
+
+// A tile's samples from the cache, read when not held; null when unreadable.
+std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key);
+
+// The largest vertical distance between a coarse tile's drawn surface and the
+// samples of a tile one level finer under it (where both have values).
+double surfaceDeviation(const LodRaster& raster, TileKey coarse, const TileSamples& coarseSamples, TileKey fine,
+                        const TileSamples& fineSamples);

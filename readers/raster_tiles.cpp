@@ -1,0 +1,106 @@
+#include "readers/raster_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include <gdal_priv.h>
+
+#include "model/file_checks.h"
+
+namespace {
+
+GDALDataset* datasetOf(const TiledRaster& raster) { return static_cast<GDALDataset*>(raster.dataset.get()); }
+
+}  // namespace
+
+bool openTiledRaster(const std::string& path, TiledRaster& raster) {
+    GDALAllRegister();
+    if (refuseSpecialFile(path)) return false;
+    GDALDataset* dataset = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
+    if (!dataset) {
+        std::printf("file %s could not be opened by GDAL. Please check filepaths!", path.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    std::shared_ptr<void> owner(dataset, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
+    GDALRasterBand* band = dataset->GetRasterBand(1);
+    if (!band) {
+        std::printf("file %s holds no raster band\n", path.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    double transform[6] = {0, 1, 0, 0, 0, 1};
+    (void)dataset->GetGeoTransform(transform);
+    raster.path = path;
+    raster.layout.width = band->GetXSize();
+    raster.layout.height = band->GetYSize();
+    // Placed as the grid reader places a grid: node (0, 0) at the centre of the south-west cell.
+    raster.layout.cellSize = transform[1];
+    raster.layout.xll = transform[0] + transform[1] * 0.5;
+    raster.layout.yll = transform[3] - transform[1] * 0.5 - (raster.layout.height - 1) * transform[1];
+    raster.hasOverviews = band->GetOverviewCount() > 0;
+    raster.dataset = std::move(owner);
+    return true;
+}
+
+bool readTileSamples(const TiledRaster& raster, TileKey key, TileSamples& samples) {
+    GDALDataset* dataset = datasetOf(raster);
+    const LodRaster& layout = raster.layout;
+    const TileSpan span = tileSpan(layout, key);
+    if (!dataset || key.level < 0 || key.level > 40 || span.columns <= 0 || span.rows <= 0) {
+        std::printf("tile %d/%d/%d of %s does not exist\n", key.level, key.tx, key.ty, raster.path.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    GDALRasterBand* band = dataset->GetRasterBand(1);
+    const int64_t block = int64_t{1} << key.level;
+    // The cells under the tile's blocks; the last block of a row or column may be short.
+    const int64_t x0 = span.p0 * block, y0 = span.q0 * block;
+    const int64_t x1 = std::min(layout.width, (span.p0 + span.columns) * block);
+    const int64_t y1 = std::min(layout.height, (span.q0 + span.rows) * block);
+    std::vector<double> cells;
+    try {
+        cells.resize(static_cast<size_t>(span.columns) * span.rows);
+        samples.values.resize(cells.size());
+    } catch (const std::bad_alloc&) {
+        std::printf("error in malloc 1D float\n");
+        std::fflush(stdout);
+        return false;
+    }
+    GDALRasterIOExtraArg extra;
+    INIT_RASTERIO_EXTRA_ARG(extra);
+    extra.eResampleAlg = GRIORA_Average;
+    // Doubles, so a no-data value float cannot hold is still found exactly.
+    const CPLErr read = band->RasterIO(GF_Read, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                       static_cast<int>(y1 - y0), cells.data(), span.columns, span.rows, GDT_Float64,
+                                       0, 0, &extra);
+    if (read != CE_None) {
+        std::printf("tile %d/%d/%d of %s could not be read\n", key.level, key.tx, key.ty, raster.path.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    int hasNoData = FALSE;
+    const double noData = band->GetNoDataValue(&hasNoData);
+    samples.columns = span.columns;
+    samples.rows = span.rows;
+    samples.anyValue = false;
+    samples.minZ = samples.maxZ = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const double cell = cells[i];
+        const bool none = std::isnan(cell) || (hasNoData && cell == noData);
+        const float value = none ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(cell);
+        samples.values[i] = value;
+        if (none || std::isnan(value)) continue;
+        if (!samples.anyValue || value < samples.minZ) samples.minZ = value;
+        if (!samples.anyValue || value > samples.maxZ) samples.maxZ = value;
+        samples.anyValue = true;
+    }
+    return true;
+}
+
+size_t tileSampleBytes(const TileSamples& samples) {
+    return sizeof(TileSamples) + samples.values.capacity() * sizeof(float);
+}

@@ -1,0 +1,73 @@
+#include "render/lod_terrain_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/lod_terrain.h"
+#include "geometry/lod_tile_mesh.h"
+#include "render/layer_upload.h"
+
+namespace {
+
+LodView viewOf(const ViewerContext& ctx, int viewportHeight) {
+    LodView view;
+    view.eyeX = ctx.sceneOriginX + ctx.camera.x;
+    view.eyeY = ctx.sceneOriginY + ctx.camera.y;
+    view.eyeZ = ctx.camera.z;
+    view.viewportHeight = std::max(viewportHeight, 1);
+    view.fovY = 60.0 * M_PI / 180.0;  // the frame's perspective
+    view.maxPixelError = ctx.lod.maxPixelError;
+    return view;
+}
+
+}  // namespace
+
+bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid) {
+    if (!ctx.lod.enabled || !grid.lod || grid.path.empty()) return false;
+    if (!grid.lodTerrain) {
+        grid.lodTerrain = std::make_shared<LodTerrain>();
+        // A raster the tree cannot read keeps its window drawing.
+        if (!openLodTerrain(grid.path, ctx.lod.cacheBytes, *grid.lodTerrain)) grid.lodTerrain->infos.clear();
+    }
+    return !grid.lodTerrain->infos.empty();
+}
+
+float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeight, bool force) {
+    LodTerrain& terrain = *grid.lodTerrain;
+    const LodRaster& raster = terrain.raster.layout;
+    // Heights are drawn stretched above lowestZ: so are boxes and errors.
+    const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
+    auto infoOf = [&](TileKey key) {
+        TileInfo info = terrain.infos[key];
+        info.geometricError *= std::fabs(stretch);
+        info.minZ = low + stretch * (info.minZ - low);
+        info.maxZ = low + stretch * (info.maxZ - low);
+        if (info.minZ > info.maxZ) std::swap(info.minZ, info.maxZ);
+        return info;
+    };
+    const std::vector<TileKey> chosen = selectTiles(raster, viewOf(ctx, viewportHeight), infoOf);
+    if (!force && chosen == terrain.drawn && stretch == terrain.drawnExaggeration) return -1.0f;
+    std::vector<LodTileDraw> tiles;
+    double skirtDepth = 0;
+    for (const TileKey& key : chosen) {
+        tiles.push_back({key, lodTileSamples(terrain, key)});
+        skirtDepth = std::max(skirtDepth, terrain.infos[key].geometricError);
+    }
+    // Neighbours of other levels differ by at most both their errors.
+    GridGeometry g = lodTileGeometry(raster, tiles, 2 * skirtDepth, grid.style, grid.color, grid.xll, grid.yll);
+    WindowSquare whole;
+    whole.x0 = raster.xll;
+    whole.y0 = raster.yll;
+    whole.side = std::max(raster.width, raster.height) * raster.cellSize;
+    const float top = uploadGridGeometry(ctx, grid, g, whole, false, true, true);
+    terrain.drawn = chosen;
+    terrain.drawnExaggeration = stretch;
+    return top;
+}
+
+void refreshLodTerrain(ViewerContext& ctx, int viewportHeight) {
+    if (!ctx.lod.enabled) return;
+    for (GridLayer& grid : ctx.layers.grids)
+        if (drawsThroughLod(ctx, grid)) buildLodGridGeometry(ctx, grid, viewportHeight, false);
+}

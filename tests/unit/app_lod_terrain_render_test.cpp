@@ -1,0 +1,142 @@
+// Terrain drawn through the level-of-detail tile tree against the same
+// terrain drawn whole at full resolution, in a headless GL context.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/scene_preparation.h"
+#include "geometry/lod_terrain.h"
+#include "render/egl_context.h"
+#include "render/gl_setup.h"
+#include "scene/scene_parser.h"
+#include "tests/support/headless_gl.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr int kCells = 300;
+
+// Rolling hills with a ripple finer than a few cells: coarse tiles must earn their place.
+void writeHills(const std::string& path) {
+    RasterSpec spec;
+    spec.width = spec.height = kCells;
+    spec.geoTransform = {0, 1, 0, kCells, 0, -1};
+    for (int r = 0; r < kCells; ++r)
+        for (int c = 0; c < kCells; ++c)
+            spec.rowsTopDown.push_back(40 + 20 * std::sin(c / 23.0) * std::cos(r / 31.0) + 0.1 * c +
+                                       5 * std::sin(c / 5.0 + r / 7.0));
+    writeRaster(path, spec);
+}
+
+struct View {
+    double x, y, z, heading, pitch;
+};
+
+struct Drawn {
+    CapturedImage image;
+    int32_t vertices = 0;
+    int coarseTiles = 0;  // drawn tiles above level 0
+};
+
+class LodTerrainRender : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("DISPLAY");
+        writeHills(dir.file("hills.tif"));
+    }
+
+    // A fresh context per drawing, as a fresh run of vemo-render has.
+    Drawn draw(const std::string& extraLine, const View& v, int factor = 1) {
+        Drawn drawn;
+        HeadlessGLContext gl;
+        std::string error;
+        EXPECT_TRUE(createHeadlessGLContext(gl, error)) << error;
+        {
+            ViewerContext ctx;
+            const std::string scene = dir.file("scene.txt");
+            writeTextFile(scene, "tilesize 4000\ngrid " + dir.file("hills.tif") + " 200 180 150\nmode 5\n" + extraLine);
+            ctx.view.windowWidth = 400;
+            ctx.view.windowHeight = 300;
+            initGLState(400, 300);
+            testing::internal::CaptureStdout();
+            const bool prepared = prepareScene(ctx, parseSceneFile(scene));
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(prepared);
+            ctx.view.lightingProgram = linkLightingProgramQuietly();
+            ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
+            drawn.image = captureOrFail(ctx, factor, CaptureMethod::onePass);
+            const GridLayer& grid = ctx.layers.grids.at(0);
+            drawn.vertices = grid.vertexCount;
+            if (grid.lodTerrain)
+                for (const TileKey& key : grid.lodTerrain->drawn) drawn.coarseTiles += key.level > 0;
+        }
+        destroyHeadlessGLContext(gl);
+        return drawn;
+    }
+
+    TempDir dir;
+};
+
+// Share of pixels whose largest channel difference exceeds 8 / 255.
+double differingShare(const CapturedImage& a, const CapturedImage& b) {
+    EXPECT_EQ(a.rgb.size(), b.rgb.size());
+    size_t differing = 0;
+    for (size_t k = 0; k + 2 < a.rgb.size() && k + 2 < b.rgb.size(); k += 3) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.rgb[k + c] - b.rgb[k + c]));
+        differing += worst > 8;
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.rgb.size() / 3);
+}
+
+size_t litPixels(const CapturedImage& image) {
+    size_t lit = 0;
+    for (size_t k = 0; k + 2 < image.rgb.size(); k += 3) lit += image.rgb[k] + image.rgb[k + 1] + image.rgb[k + 2] > 0;
+    return lit;
+}
+
+}  // namespace
+
+TEST_F(LodTerrainRender, CloseToFullResolutionWithFewerVertices) {
+    struct Case {
+        View v;
+        double share;  // of pixels differing by more than 8 / 255, at most
+    };
+    // The corrugation (slope 1, 31 cells long) is harsh on shading: coarse
+    // tiles keep heights within the pixel error but smooth the normals, so
+    // grazing views still miss the 1 % goal (open in issue 21).
+    const Case cases[] = {
+        {{-60, -60, 160, 45, -35}, 0.01},    // oblique, from the south-west corner
+        {{150, -700, 700, 0, -40}, 0.01},    // far off to the south
+        {{150, -400, 450, 0, -40}, 0.015},   // nearer, flatter
+        {{-250, 150, 250, 90, -25}, 0.015},  // from the west, grazing
+    };
+    for (const Case& c : cases) {
+        const View& v = c.v;
+        const Drawn full = draw("", v);
+        const Drawn lod = draw("lod 1\n", v);
+        EXPECT_GT(litPixels(full.image), full.image.rgb.size() / 3 / 50) << "view from " << v.x << "," << v.y;
+        EXPECT_LE(differingShare(full.image, lod.image), c.share) << "view from " << v.x << "," << v.y << "," << v.z;
+        EXPECT_GT(lod.coarseTiles, 0) << "view from " << v.x << "," << v.y << "," << v.z;
+        EXPECT_LT(lod.vertices, full.vertices) << "view from " << v.x << "," << v.y << "," << v.z;
+        // The error allowed at full resolution: the same pixels.
+        EXPECT_EQ(differingShare(full.image, draw("lod 0.001\n", v).image), 0) << "view from " << v.x << "," << v.y;
+    }
+}
+
+TEST_F(LodTerrainRender, TwoRunsGiveTheSamePixels) {
+    const View v{-60, -60, 160, 45, -35};
+    const Drawn first = draw("lod 2\n", v), second = draw("lod 2\n", v);
+    ASSERT_EQ(first.image.rgb.size(), second.image.rgb.size());
+    EXPECT_TRUE(first.image.rgb == second.image.rgb);
+}
+
+TEST_F(LodTerrainRender, AnEnlargedImageRefinesAsItsOwnPixelsAsk) {
+    // Twice the pixels see every error twice as large: more tiles, finer.
+    const View v{150, -700, 700, 0, -40};
+    const Drawn once = draw("lod 1\n", v, 1), twice = draw("lod 1\n", v, 2);
+    EXPECT_GT(twice.vertices, once.vertices);
+}
