@@ -8,7 +8,9 @@
 #include "app/batch_shots.h"
 #include "app/navigation.h"
 #include "app/recentre.h"
-#include "app/time_tools.h"
+#include "app/series_product_keys.h"
+#include "app/series_stepping.h"
+#include "app/viewer_session.h"
 #include "output/screenshot.h"
 #include "render/frame.h"
 #include "render/layer_upload.h"
@@ -21,7 +23,7 @@ static void bitmapText(const std::string& text) {
 
 void displayInWindow(ViewerContext& ctx) {
     drawFrame(ctx, bitmapText);
-    drawTimeOverlay(ctx, bitmapText);
+    drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
 }
 
@@ -78,14 +80,14 @@ void keyboard(unsigned char key, int mouseX, int mouseY) {
         if (!layers.tifDirs.empty() && !layers.outDirs.empty())
             renderTifDir(ctx, layers.tifDirs[0], layers.outDirs[0], displayInWindow);
         break;
-    case '.': stepSeries(ctx, +1); break;
-    case ',': stepSeries(ctx, -1); break;
-    case 'p': togglePlay(ctx); break;
-    case ']': changePlayRate(ctx, 2); break;
-    case '[': changePlayRate(ctx, 0.5); break;
-    case 'c': probeAtPixel(ctx, mouseX, mouseY); break;
-    case 'h': writeProbeHydrograph(ctx); break;
-    case 'x': showEnvelope(ctx); break;
+    case '.': stepSeries(ctx, viewerSession(ctx), +1); break;
+    case ',': stepSeries(ctx, viewerSession(ctx), -1); break;
+    case 'p': togglePlay(ctx, viewerSession(ctx)); break;
+    case ']': changePlayRate(viewerSession(ctx), 2); break;
+    case '[': changePlayRate(viewerSession(ctx), 0.5); break;
+    case 'c': probeAtPixel(ctx, viewerSession(ctx), mouseX, mouseY); break;
+    case 'h': writeProbeHydrograph(ctx, viewerSession(ctx)); break;
+    case 'x': showEnvelope(ctx, viewerSession(ctx)); break;
     case 'l': ctx.view.legend.visible = !ctx.view.legend.visible; break;
     case 'e': ctx.view.exaggeration *= 1.25; break;
     case 'E': ctx.view.exaggeration /= 1.25; break;

@@ -87,10 +87,6 @@ struct InputState {
     int screenshotCounter = 0;
 };
 
-// Series stepping, probe and envelope state of the viewer (app/time_tools.h);
-// absent until one of their keys is first used.
-struct TimeTools;
-
 struct ViewerContext {
     SceneLayers layers;
     // Absolute; vertices and the camera's x, y are relative to it.
@@ -101,5 +97,7 @@ struct ViewerContext {
     GeometryWindow window;
     ViewState view;
     InputState input;
-    std::shared_ptr<TimeTools> timeTools;
+    // The program's own state for this run (the viewer's session), made by
+    // the program on first use; model neither types nor reads it.
+    std::shared_ptr<void> session;
 };
