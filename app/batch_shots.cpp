@@ -5,32 +5,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include "app/layer_styles.h"
-#include "app/navigation.h"
-#include "model/scene_setup.h"
+#include "app/series_grid.h"
 #include "output/screenshot.h"
-#include "readers/grid_accumulation.h"
-#include "readers/raster_reader.h"
+#include "readers/series_listing.h"
 #include "render/layer_upload.h"
-
-std::vector<std::string> listFiles(std::string folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        struct stat info;
-        std::string path = folder + "/" + name;
-        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-        if (name == "." || name == "..") continue;
-        names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-}
 
 std::vector<TifName> keptTifNames(const std::vector<std::string>& names) {
     std::vector<TifName> kept;
@@ -60,81 +38,14 @@ std::vector<TifName> withoutNameClashes(const std::vector<TifName>& names, const
     return kept;
 }
 
-GridLayer seriesGridRecord(const TifDirSource& source, const std::string& listedName,
-                           const GridLayer& looksLike) {
-    GridLayer grid;
-    grid.path = source.folder + "/" + listedName;
-    grid.color = source.color;
-    grid.add = source.add;
-    copyDisplaySwitches(grid, looksLike);
-    grid.style = source.style;
-    if (source.style.startMode >= 0) setGridMode(grid, source.style.startMode);
-    return grid;
-}
-
-GridLayer& replaceLastGrid(ViewerContext& ctx, const TifDirSource& source,
-                           const std::string& listedName) {
-    std::vector<GridLayer>& grids = ctx.layers.grids;
-    GridLayer grid = seriesGridRecord(source, listedName, grids.back());
-    releaseGrid(grids.back());
-    removeLast(grids);
-    grids.push_back(grid);
-    return grids.back();
-}
-
-static double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void readSeriesGrid(GridLayer& grid, const TifDirSource& source, const GridLayer* base,
-                    BatchStepTimes* times) {
-    auto start = std::chrono::steady_clock::now();
-    readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll,
-                   grid.yll, grid.noData);
-    if (grid.style.hasRamp) {
-        if (grid.style.range == StyleRange::Auto) {
-            const ValueRange own = grid.values && grid.width > 0 && grid.height > 0
-                                       ? layerRange(grid.values.get(), size_t(grid.width) * size_t(grid.height), grid.noData)
-                                       : ValueRange{};
-            std::string message;
-            if (!resolveStyleRamp(grid.style, own, ValueRange{}, message)) {
-                std::printf("%s\n", message.c_str());
-                std::fflush(stdout);
-            }
-        }
-        keepOwnValues(grid);
-    }
-    if (times) times->read += secondsSince(start);
-
-    start = std::chrono::steady_clock::now();
-    if (source.add && base) accumulateGrid(grid, *base, source.threshold);
-    if (times) times->stack += secondsSince(start);
-}
-
-PreparedSeriesGrid prepareSeriesGrid(GridLayer record, const TifDirSource& source, const GridLayer* base,
-                                     const WindowSquare& square) {
-    PreparedSeriesGrid prepared;
-    prepared.grid = std::move(record);
-    prepared.square = square;
-    GridLayer& grid = prepared.grid;
-    readSeriesGrid(grid, source, base);
-    prepared.geometry = computeGridGeometry(grid, square.x0, square.y0, square.side, square.side,
-                                            grid.showRowLines || grid.showColumnLines, grid.showTriangles,
-                                            grid.showQuads, grid.xll, grid.yll);
-    return prepared;
-}
-
 GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
                          const std::string& listedName, BatchStepTimes* times) {
-    GridLayer& shot = replaceLastGrid(ctx, source, listedName);
-    const int base = ctx.window.baseGridIndex;
-    readSeriesGrid(shot, source, base != -1 ? &ctx.layers.grids[base] : nullptr, times);
-    if (shot.style.hasRamp) setLegendFrom(ctx, shot.style);
-
+    releaseGrid(ctx.layers.grids.back());
+    const std::string path = source.folder + "/" + listedName;
+    PreparedSeries prepared = prepareSeriesFile(seriesRequest(ctx, SeriesPlace::lastGrid, source, path), times);
     const auto start = std::chrono::steady_clock::now();
-    buildGridGeometry(ctx, shot, lastBuiltWindow(ctx), shot.showRowLines || shot.showColumnLines,
-                      shot.showTriangles, shot.showQuads);
-    if (times) times->build += secondsSince(start);
+    GridLayer& shot = installSeriesGrid(ctx, SeriesPlace::lastGrid, source, path, prepared);
+    if (times) times->build += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return shot;
 }
 
@@ -145,8 +56,11 @@ void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::str
         std::fflush(stdout);
         return;
     }
-    for (const TifName& file :
-         withoutNameClashes(keptTifNames(listFiles(source.folder)), source.folder, stdout)) {
+    // A folder that cannot be listed makes no shot and no line, as specified.
+    std::vector<std::string> names;
+    std::string error;
+    (void)listSeriesFiles(source.folder, SeriesOrder::directory, names, error);
+    for (const TifName& file : withoutNameClashes(keptTifNames(names), source.folder, stdout)) {
         std::printf("%s\n", file.kept.c_str());
         std::fflush(stdout);
         loadBatchGrid(ctx, source, file.listed);

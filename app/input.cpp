@@ -8,7 +8,7 @@
 
 #include "app/key_table.h"
 #include "app/recentre.h"
-#include "app/time_tools.h"
+#include "app/viewer_session.h"
 #include "render/frame.h"
 #include "render/layer_upload.h"
 #include "render/lod_terrain_draw.h"
@@ -22,7 +22,7 @@ static void bitmapText(const std::string& text) {
 void displayInWindow(ViewerContext& ctx) {
     refreshLodTerrain(ctx, ctx.view.windowHeight);
     drawFrame(ctx, bitmapText);
-    drawTimeOverlay(ctx, bitmapText);
+    drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
 }
 

@@ -9,7 +9,9 @@
 #include "app/batch_shots.h"
 #include "app/input.h"
 #include "app/navigation.h"
-#include "app/time_tools.h"
+#include "app/series_product_keys.h"
+#include "app/series_stepping.h"
+#include "app/viewer_session.h"
 #include "output/screenshot.h"
 #include "render/layer_upload.h"
 
@@ -99,22 +101,22 @@ std::vector<KeyRow> makeKeys() {
         {"n", "batch shots of the first tif_dir into the first out_dir", {character('n', batchShots)}},
         {". / ,",
          "next / previous file of the first tif_dir series (stepping)",
-         {character('.', [](ViewerContext& ctx, int, int) { stepSeries(ctx, +1); }),
-          character(',', [](ViewerContext& ctx, int, int) { stepSeries(ctx, -1); })}},
+         {character('.', [](ViewerContext& ctx, int, int) { stepSeries(ctx, viewerSession(ctx), +1); }),
+          character(',', [](ViewerContext& ctx, int, int) { stepSeries(ctx, viewerSession(ctx), -1); })}},
         {"p",
          "play / pause the series (steps forward on a timer, pauses at the last file)",
-         {character('p', [](ViewerContext& ctx, int, int) { togglePlay(ctx); })}},
+         {character('p', [](ViewerContext& ctx, int, int) { togglePlay(ctx, viewerSession(ctx)); })}},
         {"] / [",
          "play rate × 2 / ÷ 2 (starts at 2 steps per second, 0.25 to 32)",
-         {character(']', [](ViewerContext& ctx, int, int) { changePlayRate(ctx, 2); }),
-          character('[', [](ViewerContext& ctx, int, int) { changePlayRate(ctx, 0.5); })}},
-        {"c", "probe the surface under the mouse pointer", {character('c', probeAtPixel)}},
+         {character(']', [](ViewerContext& ctx, int, int) { changePlayRate(viewerSession(ctx), 2); }),
+          character('[', [](ViewerContext& ctx, int, int) { changePlayRate(viewerSession(ctx), 0.5); })}},
+        {"c", "probe the surface under the mouse pointer", {character('c', [](ViewerContext& ctx, int x, int y) { probeAtPixel(ctx, viewerSession(ctx), x, y); })}},
         {"h",
          "hydrograph of the probed point over the first tif_dir series: CSV and PNG in the first out_dir",
-         {character('h', [](ViewerContext& ctx, int, int) { writeProbeHydrograph(ctx); })}},
+         {character('h', [](ViewerContext& ctx, int, int) { writeProbeHydrograph(ctx, viewerSession(ctx)); })}},
         {"x",
          "envelope of the first tif_dir series: three GeoTIFFs in the first out_dir, maximum shown as a grid",
-         {character('x', [](ViewerContext& ctx, int, int) { showEnvelope(ctx); })}},
+         {character('x', [](ViewerContext& ctx, int, int) { showEnvelope(ctx, viewerSession(ctx)); })}},
         {"Esc", "quit", {character(27, quit)}, false},
     };
 }

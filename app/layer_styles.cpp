@@ -33,7 +33,7 @@ size_t cellCount(const GridLayer& grid) {
 ValueRange seriesRangeOf(const TifDirSource& source) {
     std::vector<std::string> names;
     std::string error;
-    if (!listSeriesFiles(source.folder, names, error)) {
+    if (!listSeriesFiles(source.folder, SeriesOrder::natural, names, error)) {
         report("series range: " + error);
         return {};
     }

@@ -18,6 +18,7 @@
 #include "app/layer_styles.h"
 #include "app/navigation.h"
 #include "app/series_grid.h"
+#include "app/series_products.h"
 #include "app/probe.h"
 #include "app/progress.h"
 #include "app/render_interrupt.h"
@@ -93,32 +94,27 @@ void routeMessages(bool verbose) {
     });
 }
 
-// One series file read, stacked and turned into geometry off the GL thread.
+// One series file prepared off the GL thread (app/series_preparation.h).
 struct PreparedFile {
     std::string name;
-    PreparedSeriesGrid series;
-    bool readable = false;
+    std::string path;
+    PreparedSeries series;
 };
 
+// What every file's preparation shares: the request of the first, its path
+// aside, and the source it is installed with.
 struct SeriesJob {
     TifDirSource source;
-    const GridLayer* base = nullptr;  // the grid an "add" series stacks on
-    WindowSquare square;
-    GridLayer switches;  // display switches of the series grid
+    SeriesRequest request;
 };
 
 PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
-    GridLayer record;
-    record.path = job.source.folder + "/" + name;
-    record.color = job.source.color;
-    record.add = job.source.add;
-    copyDisplaySwitches(record, job.switches);
-    record.style = job.source.style;
     PreparedFile file;
     file.name = name;
-    file.series = prepareSeriesGrid(std::move(record), job.source, job.base, job.square);
-    const GridLayer& grid = file.series.grid;
-    file.readable = grid.values && grid.width > 0 && grid.height > 0;
+    file.path = job.source.folder + "/" + name;
+    SeriesRequest request = job.request;
+    request.path = file.path;
+    file.series = prepareSeriesFile(request);
     return file;
 }
 
@@ -253,16 +249,13 @@ int printSeriesRange(const ViewerContext& ctx, const std::vector<std::string>& n
 // --probe, --csv and --envelope: what the series holds at a point and over
 // every cell, over the whole series (not only this process's part).
 int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names) {
-    const TifDirSource& source = ctx.layers.tifDirs[0];
     std::string error;
-    const int base = ctx.window.baseGridIndex;
-    const GridLayer* baseGrid = source.add && base != -1 ? &ctx.layers.grids[base] : nullptr;
     int failures = 0;
     if (options.printRange) failures += printSeriesRange(ctx, names);
     if (options.probe) {
         std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
-        if (!options.csv.empty() && !writeHydrographCsv(source.folder, names, options.probeX, options.probeY,
-                                                        baseGrid, source.threshold, options.csv, error)) {
+        if (!options.csv.empty() &&
+            !writeHydrographCsv(seriesHydrograph(ctx, names, options.probeX, options.probeY), options.csv, error)) {
             report(error);
             ++failures;
         }
@@ -271,7 +264,7 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
         EnvelopeResult envelope;
         if (!readyFolder(options.envelopeDir, "envelope folder")) {
             ++failures;
-        } else if (!computeEnvelope(source.folder, names, source.threshold, envelope, error, stderr) ||
+        } else if (!seriesEnvelope(ctx, names, envelope, error, stderr) ||
                    !writeEnvelope(envelope, options.envelopeDir, error)) {
             report(error);
             ++failures;
@@ -296,16 +289,15 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         return;
     }
 
-    // The grid the series is drawn in (app/series_grid.h): the last grid's
-    // place, or a layer of its own over a scene whose only grid is the terrain.
-    seriesGrid(ctx, source, files[part.begin].listed);
-    if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
-
+    // Every file is shown as the viewer shows a series file (app/series_grid.h):
+    // in the last grid's place, or as a layer of its own over a scene whose
+    // only grid is the terrain; --mode is the series' start mode.
     SeriesJob job;
     job.source = source;
-    job.base = ctx.window.baseGridIndex >= 0 ? &layers.grids[ctx.window.baseGridIndex] : nullptr;
-    job.square = lastBuiltWindow(ctx);
-    job.switches = layers.grids.back();
+    if (options.gridMode >= 0) job.source.style.startMode = options.gridMode;
+    if (part.begin < part.end)
+        job.request = seriesRequest(ctx, SeriesPlace::seriesLayer, job.source,
+                                    source.folder + "/" + files[part.begin].listed);
 
     std::optional<Font> font;
     if (options.label != FrameLabel::None) {
@@ -338,19 +330,14 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         PreparedFile& file = checked.file;
         progressStep(progress, file.name);
         ++tally.files;
-        if (!file.readable || checked.damaged) {
-            report("could not read " + file.series.grid.path +
-                 (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
+        if (!file.series.readable || checked.damaged) {
+            report("could not read " + file.path +
+                   (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
             ++tally.failures;
             continue;
         }
         for (const std::string& problem : checked.problems) report(problem);
-        GridLayer& slot = layers.grids.back();
-        releaseGrid(slot);
-        slot = std::move(file.series.grid);
-        if (slot.style.hasRamp) setLegendFrom(ctx, slot.style);
-        uploadGridGeometry(ctx, slot, file.series.geometry, job.square,
-                           slot.showRowLines || slot.showColumnLines, slot.showTriangles, slot.showQuads);
+        installSeriesGrid(ctx, SeriesPlace::seriesLayer, job.source, file.path, file.series);
 
         auto image = std::make_shared<CapturedImage>();
         if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
@@ -416,7 +403,7 @@ bool replaceableOutputs(const RenderOptions& options) {
 // that looks like one but is no regular file.
 bool listSeries(const TifDirSource& source, std::vector<std::string>& names, RunTally& tally) {
     std::string error;
-    if (!listSeriesFiles(source.folder, names, error)) {
+    if (!listSeriesFiles(source.folder, SeriesOrder::natural, names, error)) {
         report(error);
         return false;
     }

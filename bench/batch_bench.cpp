@@ -24,11 +24,21 @@
 #include "bench/bench_support.h"
 #include "model/context.h"
 #include "output/screenshot.h"
+#include "readers/series_listing.h"
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
 
 namespace {
+
+// Key n's listing of the folder (empty when it cannot be listed).
+std::vector<std::string> directoryListing(const std::string& folder) {
+    std::vector<std::string> names;
+    std::string error;
+    (void)listSeriesFiles(folder, SeriesOrder::directory, names, error);
+    return names;
+}
+
 
 enum Stage { kRead, kStack, kGeometry, kDraw, kReadBack, kPng, kStages };
 const char* const stageNames[kStages] = {"read", "stacking", "geometry", "draw", "read-back", "PNG"};
@@ -72,7 +82,7 @@ void drawImageFrame(ViewerContext& ctx) {
 }
 
 void runStages(ViewerContext& ctx, const TifDirSource& source, const std::string& outDir, int rounds) {
-    const std::vector<TifName> folder = keptTifNames(listFiles(source.folder));
+    const std::vector<TifName> folder = keptTifNames(directoryListing(source.folder));
     std::vector<TifName> files;
     for (int r = 0; r < rounds; ++r) files.insert(files.end(), folder.begin(), folder.end());
     const int w = ctx.view.windowWidth, h = ctx.view.windowHeight;
@@ -137,7 +147,7 @@ void runStages(ViewerContext& ctx, const TifDirSource& source, const std::string
 }
 
 void runWholeBatch(ViewerContext& ctx, const TifDirSource& source, const std::string& outDir) {
-    const size_t files = keptTifNames(listFiles(source.folder)).size();
+    const size_t files = keptTifNames(directoryListing(source.folder)).size();
     if (files == 0) return;
     const int saved = muteStdout();
     const Clock::time_point start = Clock::now();

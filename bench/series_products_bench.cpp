@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     writeSeries(large, largeCount, largeSize);
     std::vector<std::string> smallNames, largeNames;
     std::string error;
-    if (!listSeriesFiles(small, smallNames, error) || !listSeriesFiles(large, largeNames, error)) {
+    if (!listSeriesFiles(small, SeriesOrder::natural, smallNames, error) ||
+        !listSeriesFiles(large, SeriesOrder::natural, largeNames, error)) {
         std::printf("%s\n", error.c_str());
         return 1;
     }
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     double hydrograph = 1e9, envelope = 1e9, envelopeWrite = 1e9, readOnce = 1e9;
     for (int r = 0; r < repeats; ++r) {
         auto start = Clock::now();
-        if (!writeHydrographCsv(small, smallNames, 1010.5, 2010.5, nullptr, 0.01, root + "/h.csv", error)) {
+        if (!writeHydrographCsv(readHydrograph(small, smallNames, 1010.5, 2010.5, nullptr, 0.01), root + "/h.csv",
+                                error)) {
             std::printf("%s\n", error.c_str());
             return 1;
         }

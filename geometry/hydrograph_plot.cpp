@@ -44,8 +44,9 @@ std::string numberText(double v) {
 
 }  // namespace
 
-RgbaImage plotHydrograph(const std::vector<PlotPoint>& points, const std::string& title, int width,
-                         int height, const std::vector<std::string>& fontCandidates, std::string& error) {
+RgbaImage plotHydrograph(const std::vector<PlotPoint>& points, const std::string& title,
+                         const std::string& quantity, int width, int height,
+                         const std::vector<std::string>& fontCandidates, std::string& error) {
     width = std::clamp(width, 160, 4000);
     height = std::clamp(height, 120, 4000);
     RgbaImage image = makeImage(width, height, Rgb{255, 255, 255}, 255);
@@ -105,6 +106,6 @@ RgbaImage plotHydrograph(const std::vector<PlotPoint>& points, const std::string
     label(numberText(stepLow), 12, left, bottom + 20, false, true);
     label(numberText(stepHigh), 12, right, bottom + 20, false, true);
     label("step", 12, (left + right) / 2, height - 6, false, true);
-    label("value", 12, 6, top - 8, false, false);
+    label(quantity, 12, 6, top - 8, false, false);
     return image;
 }

@@ -88,10 +88,6 @@ struct InputState {
     int screenshotCounter = 0;
 };
 
-// Series stepping, probe and envelope state of the viewer (app/time_tools.h);
-// absent until one of their keys is first used.
-struct TimeTools;
-
 struct ViewerContext {
     SceneLayers layers;
     // Absolute; vertices and the camera's x, y are relative to it.
@@ -103,5 +99,7 @@ struct ViewerContext {
     ViewState view;
     LodSettings lod;  // "lod" / --lod: grids drawn through the tile tree
     InputState input;
-    std::shared_ptr<TimeTools> timeTools;
+    // The program's own state for this run (the viewer's session), made by
+    // the program on first use; model neither types nor reads it.
+    std::shared_ptr<void> session;
 };

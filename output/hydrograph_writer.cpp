@@ -66,18 +66,12 @@ bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::strin
     return ok;
 }
 
-bool writeHydrographCsv(const std::string& folder, const std::vector<std::string>& names, double x,
-                        double y, const GridLayer* base, double threshold, const std::string& path,
-                        std::string& error) {
-    return writeHydrographCsv(readHydrograph(folder, names, x, y, base, threshold), path, error);
-}
-
 bool writeHydrographPlot(const std::vector<HydrographRow>& rows, const std::string& title,
-                         const std::string& path, std::string& error) {
+                         const std::string& quantity, const std::string& path, std::string& error) {
     std::vector<PlotPoint> points;
     for (const HydrographRow& row : rows) points.push_back({double(row.step), row.stackedValid, row.stacked});
     std::string fontError;
-    RgbaImage image = plotHydrograph(points, title, 640, 400, defaultFontCandidates(), fontError);
+    RgbaImage image = plotHydrograph(points, title, quantity, 640, 400, defaultFontCandidates(), fontError);
     std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
     for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p)
         for (int c = 0; c < 3; ++c) rgb[p * 3 + c] = image.pixels[p * 4 + c];

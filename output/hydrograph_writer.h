@@ -15,13 +15,8 @@
 // it. False with a one-line error naming the path when it cannot be written.
 bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::string& path, std::string& error);
 
-// Reads the cell at (x, y) of every file of the series (readers/hydrograph.h;
-// base may be null: the stacked height is then the value) and writes the CSV.
-bool writeHydrographCsv(const std::string& folder, const std::vector<std::string>& names, double x,
-                        double y, const GridLayer* base, double threshold, const std::string& path,
-                        std::string& error);
-
 // The stacked heights (the values without a base) over the step as a
-// 640 x 400 PNG (geometry/hydrograph_plot.h), written through writePng.
+// 640 x 400 PNG (geometry/hydrograph_plot.h), its y axis named `quantity`,
+// written through writePng.
 bool writeHydrographPlot(const std::vector<HydrographRow>& rows, const std::string& title,
-                         const std::string& path, std::string& error);
+                         const std::string& quantity, const std::string& path, std::string& error);

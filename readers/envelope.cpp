@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
+#include "model/memory_limits.h"
 #include "readers/series_file_open.h"
 
 namespace {
@@ -55,6 +57,32 @@ void foldStep(const float* __restrict values, size_t count, float threshold, flo
     }
 }
 
+// The three results, one value each per cell, checked against the memory
+// this process can still be given before any is made: a series too large
+// ends with one line instead of swapping, the OOM killer or an abort.
+bool holdResults(EnvelopeResult& result, const std::string& folder, int64_t cells, std::string& error) {
+    const int64_t bytes = cells * static_cast<int64_t>(sizeof(float) + 2 * sizeof(int32_t));
+    const int64_t available = availableMemoryBytes();
+    const std::string size = std::to_string(result.width) + " x " + std::to_string(result.height);
+    if (available >= 0 && bytes > available) {
+        error = "envelope of " + folder + " needs " + std::to_string(bytes >> 20) + " MB for " + size +
+                " cells, only " + std::to_string(available >> 20) + " MB available";
+        return false;
+    }
+    try {
+        result.maximum.assign(static_cast<size_t>(cells), -std::numeric_limits<float>::infinity());
+        result.arrival.assign(static_cast<size_t>(cells), 0);
+        result.duration.assign(static_cast<size_t>(cells), 0);
+    } catch (const std::bad_alloc&) {
+        result.maximum = std::vector<float>();
+        result.arrival = std::vector<int32_t>();
+        result.duration = std::vector<int32_t>();
+        error = "envelope of " + folder + ": no memory for " + size + " cells";
+        return false;
+    }
+    return true;
+}
+
 void report(FILE* messages, const std::string& path, const std::string& why) {
     if (!messages) return;
     std::fprintf(messages, "skipped %s: %s\n", path.c_str(), why.c_str());
@@ -69,7 +97,6 @@ bool computeEnvelope(const std::string& folder, const std::vector<std::string>& 
     result.threshold = threshold;
     GDALAllRegister();
     std::vector<float> strip;
-    const float never = -std::numeric_limits<float>::infinity();
     for (const std::string& name : names) {
         const std::string path = folder + "/" + name;
         OpenBand open;
@@ -94,9 +121,7 @@ bool computeEnvelope(const std::string& folder, const std::vector<std::string>& 
             std::copy(transform, transform + 6, result.geoTransform);
             const char* wkt = open.dataset->GetProjectionRef();
             result.projection = wkt ? wkt : "";
-            result.maximum.assign(static_cast<size_t>(cells), never);
-            result.arrival.assign(static_cast<size_t>(cells), 0);
-            result.duration.assign(static_cast<size_t>(cells), 0);
+            if (!holdResults(result, folder, cells, error)) return false;
         } else if (width != result.width || height != result.height) {
             report(messages, path, "size " + std::to_string(width) + " x " + std::to_string(height) +
                                        " differs from the first file's " + std::to_string(result.width) +

@@ -31,6 +31,7 @@ constexpr int32_t envelopeCountNoData = -1;
 // from 1). A file whose size or cell size differs from the first file's, or
 // that cannot be read, is skipped with one line "skipped <path>: <why>" on
 // messages (none when null). False with a one-line error when no file can be
-// taken at all.
+// taken at all, or when the three results (12 bytes a cell) would not fit in
+// the memory this process can still be given (model/memory_limits.h).
 bool computeEnvelope(const std::string& folder, const std::vector<std::string>& names, double threshold,
                      EnvelopeResult& result, std::string& error, FILE* messages = stdout);

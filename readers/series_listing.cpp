@@ -65,7 +65,8 @@ void sortNatural(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), naturalLess);
 }
 
-bool listSeriesFiles(const std::string& folder, std::vector<std::string>& names, std::string& error) {
+bool listSeriesFiles(const std::string& folder, SeriesOrder order, std::vector<std::string>& names,
+                     std::string& error) {
     names.clear();
     DIR* dir = opendir(folder.c_str());
     if (!dir) {
@@ -76,10 +77,13 @@ bool listSeriesFiles(const std::string& folder, std::vector<std::string>& names,
         std::string name = entry->d_name;
         if (!endsInTif(name)) continue;
         struct stat info {};
-        if (stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+        const bool known = stat((folder + "/" + name).c_str(), &info) == 0;
+        const bool kept = order == SeriesOrder::natural ? known && S_ISREG(info.st_mode)
+                                                        : !(known && S_ISDIR(info.st_mode));
+        if (kept) names.push_back(name);
     }
     closedir(dir);
-    sortNatural(names);
+    if (order == SeriesOrder::natural) sortNatural(names);
     return true;
 }
 

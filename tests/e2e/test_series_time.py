@@ -41,8 +41,10 @@ class SeriesTimeTest(ViewerTest):
         return read_png(self.path("out/" + written[0]))
 
     def scene(self, folder):
+        # A ramp on an "add" series: every path must colour the water by its
+        # own depth, not by its stacked height (which is beyond the ramp).
         return ("grid base.tif 255 0 0\ngrid last.tif 0 255 0 add\n"
-                "tif_dir %s 0 0 255 add 0.01\n" % folder + TOP_VIEW)
+                "tif_dir %s 0 0 255 add 0.01\nramp depth 0 1.5\n" % folder + TOP_VIEW)
 
     def test_stepped_frame_equals_the_batch_keys_frame_of_that_file(self):
         # Both scenes have terrain plus one depth grid, so stepping and the
@@ -111,9 +113,13 @@ class SeriesTimeTest(ViewerTest):
 
         start = len(viewer.text())
         viewer.key("h")
-        viewer.wait_for(r"hydrograph of 2 files", start=start)
+        said = viewer.wait_for(r"hydrograph of 2 files: (.*)/(hydrograph_(\d+\.\d\d)_(\d+\.\d\d))\.csv, "
+                               r"(.*)/hydrograph_\S+\.png\n", start=start)
+        stem = said.group(2)
+        self.assertAlmostEqual(float(said.group(3)), x, delta=0.0051)
+        self.assertAlmostEqual(float(said.group(4)), y, delta=0.0051)
         names = sorted(n for n in os.listdir(self.path("out")) if n.startswith("hydrograph_"))
-        self.assertEqual([os.path.splitext(n)[1] for n in names], [".csv", ".png"])
+        self.assertEqual(names, [stem + ".csv", stem + ".png"])
         with open(self.path("out/" + names[0])) as f:
             rows = list(csv.reader(f))
         self.assertEqual(rows, [["file", "step", "value", "stacked_height"],

@@ -11,7 +11,7 @@
 
 #include "app/batch_shots.h"
 #include "app/series_grid.h"
-#include "app/time_tools.h"
+#include "app/series_stepping.h"
 #include "model/scene_setup.h"
 #include "output/image_capture.h"
 #include "render/egl_context.h"
@@ -91,8 +91,8 @@ protected:
         return image.rgb;
     }
 
-    static void release(ViewerContext& ctx) {
-        ctx.timeTools.reset();  // waits for a read ahead
+    static void release(ViewerContext& ctx, ViewerSession& session) {
+        session = ViewerSession{};  // waits for a read ahead
         for (GridLayer& grid : ctx.layers.grids) releaseGrid(grid);
     }
 
@@ -111,38 +111,41 @@ TEST_F(SeriesStepping, TheFrameAtEachStepIsTheBatchKeysFrameOfThatFile) {
         buildScene(batch, true);
         loadBatchGrid(batch, batch.layers.tifDirs[0], name);
         batchFrames.push_back(frame(batch));
-        release(batch);
+        ViewerSession none;
+        release(batch, none);
     }
     for (size_t k = 1; k < batchFrames.size(); ++k) ASSERT_NE(batchFrames[k], batchFrames[k - 1]);
 
     ViewerContext stepped;
+    ViewerSession session;
     buildScene(stepped, true);
     const std::vector<uint8_t> before = frame(stepped);
     // Forward through all, one more (stays at the end), back to the first.
     const int moves[] = {+1, +1, +1, +1, +1, -1, -1, -1, -1};
     const int expectedStep[] = {0, 1, 2, 3, 3, 2, 1, 0, 0};
     for (size_t m = 0; m < sizeof moves / sizeof moves[0]; ++m) {
-        stepSeries(stepped, moves[m]);
+        stepSeries(stepped, session, moves[m]);
         EXPECT_EQ(stepped.layers.grids.size(), 2u);
         EXPECT_EQ(frame(stepped), batchFrames[static_cast<size_t>(expectedStep[m])]) << "move " << m;
     }
     EXPECT_NE(before, batchFrames[0]);
-    release(stepped);
+    release(stepped, session);
 }
 
 TEST_F(SeriesStepping, WithTheTerrainAloneTheSeriesIsAddedOverIt) {
     ViewerContext ctx;
+    ViewerSession session;
     buildScene(ctx, false);
     const FloatArray terrainValues = ctx.layers.grids[0].values;
     const std::vector<uint8_t> terrainOnly = frame(ctx);
-    ASSERT_TRUE(stepSeries(ctx, +1));
+    ASSERT_TRUE(stepSeries(ctx, session, +1));
     ASSERT_EQ(ctx.layers.grids.size(), 2u);
     EXPECT_EQ(ctx.layers.grids[0].values, terrainValues);  // the terrain record is untouched
     EXPECT_EQ(ctx.layers.grids[1].path, folder + "/w_1.tif");
     EXPECT_TRUE(ctx.layers.grids[1].showTriangles);  // the terrain's display mode
     const std::vector<uint8_t> first = frame(ctx);
     EXPECT_NE(first, terrainOnly);
-    ASSERT_TRUE(stepSeries(ctx, +1));
+    ASSERT_TRUE(stepSeries(ctx, session, +1));
     EXPECT_EQ(ctx.layers.grids.size(), 2u);  // the series grid is replaced from now on
     EXPECT_EQ(ctx.layers.grids[1].path, folder + "/w_2.tif");
     // Stacked on the terrain: west cells are the terrain height plus 0.7.
@@ -150,18 +153,20 @@ TEST_F(SeriesStepping, WithTheTerrainAloneTheSeriesIsAddedOverIt) {
     EXPECT_EQ(ctx.layers.grids[1].values[59], static_cast<float>(ctx.layers.grids[1].noData));  // dry east: not drawn
 
     // The rule itself: two grids or more, the last is replaced.
-    GridLayer& again = seriesGrid(ctx, ctx.layers.tifDirs[0], "x.tif");
+    PreparedSeries unreadable;
+    GridLayer& again = installSeriesGrid(ctx, SeriesPlace::seriesLayer, ctx.layers.tifDirs[0], "x.tif", unreadable);
     EXPECT_EQ(ctx.layers.grids.size(), 2u);
     EXPECT_EQ(&again, &ctx.layers.grids[1]);
     EXPECT_FALSE(again.values);
-    release(ctx);
+    release(ctx, session);
 }
 
 TEST_F(SeriesStepping, NothingToStepThroughSaysSo) {
     ViewerContext ctx;
+    ViewerSession session;
     buildScene(ctx, true);
     ctx.layers.tifDirs[0].folder = dir.file("missing");
-    EXPECT_FALSE(stepSeries(ctx, +1));
+    EXPECT_FALSE(stepSeries(ctx, session, +1));
     EXPECT_EQ(ctx.layers.grids[1].path, "");  // the scene is as it was
-    release(ctx);
+    release(ctx, session);
 }

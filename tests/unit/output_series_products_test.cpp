@@ -1,5 +1,6 @@
 // Products of a whole series at a point (hydrograph) and per cell (envelope),
 // from files written through GDAL and read back through GDAL.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,10 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "output/envelope_writer.h"
 #include "output/hydrograph_writer.h"
@@ -72,36 +76,44 @@ TEST(Hydrograph, OneRowPerFileInNaturalOrderWithExactValues) {
     }
     std::vector<std::string> names;
     std::string error;
-    ASSERT_TRUE(listSeriesFiles(folder, names, error)) << error;
-    // The base grid under the series: 100 everywhere, its cell centres on the
-    // series' ones (south-west centre (1001, 2001)).
-    GridLayer base = makeGrid(4, 3, 1001, 2001, 2, -1, std::vector<float>(12, 100.0f));
+    ASSERT_TRUE(listSeriesFiles(folder, SeriesOrder::natural, names, error)) << error;
+    // The base grid under the series, its cell centres on the series' ones
+    // (south-west centre (1001, 2001)), sloped both ways so that a cell one
+    // row or one column off has another height: 100 + 10 * row + column,
+    // rows from the south.
+    std::vector<float> slope(12);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) slope[j * 4 + i] = static_cast<float>(100 + 10 * j + i);
+    GridLayer base = makeGrid(4, 3, 1001, 2001, 2, -1, slope);
+    const float under = 112;  // column 2, row 1 from the south as from the north
     const double x = 1005.9, y = 2003.1;  // inside column 2, row 1
+    // The threshold is one of the values (step 5: 0.5 exactly): a value at
+    // the threshold is drawn, only one below it is not (README).
+    const double threshold = 0.5;
     const std::string csv = dir.file("hydrograph.csv");
-    ASSERT_TRUE(writeHydrographCsv(folder, names, x, y, &base, 0.25, csv, error)) << error;
+    ASSERT_TRUE(writeHydrographCsv(readHydrograph(folder, names, x, y, &base, threshold), csv, error)) << error;
 
     std::string expected = "file,step,value,stacked_height\n";
     for (int k = 1; k <= steps; ++k) {
         const float value = static_cast<float>(0.1 * k);
         std::string valueText = k == 3 ? "no-data" : shortestFloatText(value);
-        // Stacked as the viewer stacks: below the threshold 0.25 not drawn.
-        std::string stacked = k == 3 || value < 0.25f ? "no-data" : shortestFloatText(static_cast<float>(double(value) + 100.0));
+        std::string stacked = k == 3 || value < 0.5f ? "no-data" : shortestFloatText(static_cast<float>(double(value) + under));
         expected += "depth_" + std::to_string(k) + ".tif," + std::to_string(k) + "," + valueText + "," + stacked + "\n";
     }
     EXPECT_EQ(readText(csv), expected);
     // The values as written, spelled out: the text is the shortest exact one.
-    EXPECT_NE(readText(csv).find("depth_2.tif,2,0.2,no-data\ndepth_3.tif,3,no-data,no-data\ndepth_4.tif,4,0.4,100.4\n"),
+    EXPECT_NE(readText(csv).find("depth_4.tif,4,0.4,no-data\ndepth_5.tif,5,0.5,112.5\ndepth_6.tif,6,0.6,112.6\n"),
               std::string::npos);
 
     // Off the rasters every file has no data; without a base the height is the value.
-    ASSERT_TRUE(writeHydrographCsv(folder, {names[0]}, 0, 0, nullptr, 0, csv, error));
+    ASSERT_TRUE(writeHydrographCsv(readHydrograph(folder, {names[0]}, 0, 0, nullptr, 0), csv, error));
     EXPECT_EQ(readText(csv), "file,step,value,stacked_height\ndepth_1.tif,1,no-data,no-data\n");
-    ASSERT_TRUE(writeHydrographCsv(folder, {names[1], "missing.tif"}, x, y, nullptr, 0, csv, error));
+    ASSERT_TRUE(writeHydrographCsv(readHydrograph(folder, {names[1], "missing.tif"}, x, y, nullptr, 0), csv, error));
     EXPECT_EQ(readText(csv), "file,step,value,stacked_height\ndepth_2.tif,1,0.2,0.2\nmissing.tif,2,unreadable,unreadable\n");
 
     // The plot is a PNG of its own name.
-    std::vector<HydrographRow> rows = readHydrograph(folder, names, x, y, &base, 0.25);
-    ASSERT_TRUE(writeHydrographPlot(rows, "hydrograph", dir.file("plot.png"), error)) << error;
+    std::vector<HydrographRow> rows = readHydrograph(folder, names, x, y, &base, threshold);
+    ASSERT_TRUE(writeHydrographPlot(rows, "hydrograph", "stacked height", dir.file("plot.png"), error)) << error;
     EXPECT_EQ(readText(dir.file("plot.png")).substr(1, 3), "PNG");
 }
 
@@ -113,7 +125,7 @@ TEST(Hydrograph, AFileThatCannotBeWrittenLeavesNothingAndSaysWhy) {
     EXPECT_NE(error.find(path), std::string::npos);
     EXPECT_EQ(error.find('\n'), std::string::npos);
     std::vector<HydrographRow> rows(2);
-    EXPECT_FALSE(writeHydrographPlot(rows, "t", dir.file("no/such/p.png"), error));
+    EXPECT_FALSE(writeHydrographPlot(rows, "t", "value", dir.file("no/such/p.png"), error));
     EXPECT_NE(error.find("p.png"), std::string::npos);
 }
 
@@ -149,7 +161,7 @@ TEST(Envelope, GeoTiffsEqualAPlainComputationAndOddFilesAreSkipped) {
     writeTextFile(folder + "/wave_9.tif", "not a raster");
     std::vector<std::string> names;
     std::string error;
-    ASSERT_TRUE(listSeriesFiles(folder, names, error)) << error;
+    ASSERT_TRUE(listSeriesFiles(folder, SeriesOrder::natural, names, error)) << error;
     ASSERT_EQ(names.size(), steps + 3u);
 
     char* caught = nullptr;
@@ -202,6 +214,86 @@ TEST(Envelope, GeoTiffsEqualAPlainComputationAndOddFilesAreSkipped) {
         EXPECT_TRUE(name == "." || name == ".." || name[0] != '.') << name;
     }
     closedir(listing);
+}
+
+// A no-data value above the threshold is still no data: never wet, never a
+// maximum. The first file's no-data fills a cell in both files; the second
+// cell is no data in the first file only.
+TEST(Envelope, NoDataAboveTheThresholdIsNeverWet) {
+    for (const double noData : {9999.0, static_cast<double>(FLT_MAX)}) {
+        TempDir dir;
+        for (int k = 1; k <= 2; ++k) {
+            std::vector<double> rows(12, 0.1);
+            rows[0] = noData;
+            rows[1] = k == 1 ? noData : 2.0;
+            RasterSpec spec = seriesSpec(rows);
+            spec.noData = noData;
+            writeRaster(dir.file("flood_" + std::to_string(k) + ".tif"), spec);
+        }
+        EnvelopeResult envelope;
+        std::string error;
+        ASSERT_TRUE(computeEnvelope(dir.path, {"flood_1.tif", "flood_2.tif"}, 0.5, envelope, error, nullptr)) << error;
+        ASSERT_EQ(envelope.maximum.size(), 12u);
+        EXPECT_EQ(envelope.maximum[0], envelopeMaximumNoData) << noData;
+        EXPECT_EQ(envelope.arrival[0], envelopeCountNoData) << noData;
+        EXPECT_EQ(envelope.duration[0], envelopeCountNoData) << noData;
+        EXPECT_EQ(envelope.maximum[1], 2.0f) << noData;
+        EXPECT_EQ(envelope.arrival[1], 2) << noData;
+        EXPECT_EQ(envelope.duration[1], 1) << noData;
+    }
+}
+
+// A series far larger in cells than the memory left (46340 x 46340 cells,
+// 25 GB of results) but tiny on disk (tiles never written): the envelope says
+// so in one line instead of aborting. Run in a child under an address-space
+// limit of what it already uses plus 1 GB.
+TEST(Envelope, ASeriesTooLargeForMemoryIsRefusedInOneLine) {
+    TempDir dir;
+    GDALAllRegister();
+    const char* options[] = {"TILED=YES", "SPARSE_OK=TRUE", "COMPRESS=DEFLATE", "BIGTIFF=YES", nullptr};
+    GDALDataset* sparse = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+        dir.file("huge_1.tif").c_str(), 46340, 46340, 1, GDT_Float32, const_cast<char**>(options));
+    ASSERT_NE(sparse, nullptr);
+    double transform[6] = {0, 1, 0, 46340, 0, -1};
+    sparse->SetGeoTransform(transform);
+    GDALClose(sparse);
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{used + (rlim_t(1) << 30), used + (rlim_t(1) << 30)};
+        setrlimit(RLIMIT_AS, &limit);
+        // The child never returns into the test framework.
+        int code = 2;
+        std::string error = "threw";
+        try {
+            EnvelopeResult envelope;
+            code = computeEnvelope(dir.path, {"huge_1.tif"}, 0.1, envelope, error, nullptr) ? 1 : 0;
+        } catch (...) {
+        }
+        if (write(pipeEnds[1], error.data(), error.size()) < 0) code = 3;
+        _exit(code);
+    }
+    close(pipeEnds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_EQ(said.rfind("envelope of " + dir.path + " needs 24574 MB for 46340 x 46340 cells, only ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), std::string::npos);
 }
 
 TEST(Envelope, NothingToTakeIsAnError) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,20 +38,43 @@ TEST(NaturalOrder, SortsTablesOfNamesWhateverTheirStartingOrder) {
     EXPECT_FALSE(naturalLess("depth_2.tif", "depth_2.tif"));
 }
 
-TEST(SeriesListing, KeepsRegularFilesEndingInTifInNaturalOrder) {
+// Both orders over one folder: key n's directory order keeps every entry that
+// is no folder (a pipe too), stepping's natural order regular files only.
+TEST(SeriesListing, BothOrdersKeepNamesEndingInTif) {
     TempDir dir;
-    for (const char* name : {"depth_10.tif", "depth_2.tif", "Depth_1.TIF", "notes.txt", "d.tiff", "dtif"})
+    for (const char* name : {"depth_10.tif", "depth_2.tif", "Depth_1.TIF", "notes.txt", "d.tiff", "dtif", "t"})
         writeTextFile(dir.file(name), "x");
     ASSERT_EQ(mkdir(dir.file("sub.tif").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(dir.file("pipe.tif").c_str(), 0644), 0);
     ASSERT_EQ(symlink("depth_2.tif", dir.file("link_3.tif").c_str()), 0);
     ASSERT_EQ(symlink("nowhere.tif", dir.file("broken.tif").c_str()), 0);
-    std::vector<std::string> names{"stale"};
-    std::string error;
-    ASSERT_TRUE(listSeriesFiles(dir.path, names, error)) << error;
-    EXPECT_EQ(names, (std::vector<std::string>{"Depth_1.TIF", "depth_2.tif", "depth_10.tif", "dtif", "link_3.tif"}));
-
-    EXPECT_FALSE(listSeriesFiles(dir.file("missing"), names, error));
-    EXPECT_EQ(error, "cannot list folder " + dir.file("missing") + ": No such file or directory");
-    EXPECT_TRUE(names.empty());
+    const std::vector<std::string> regular = {"Depth_1.TIF", "depth_2.tif", "depth_10.tif", "dtif", "link_3.tif"};
+    struct Case {
+        SeriesOrder order;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> everyEntry = regular;
+    everyEntry.insert(everyEntry.end(), {"broken.tif", "pipe.tif"});
+    for (const Case& c : {Case{SeriesOrder::natural, regular}, Case{SeriesOrder::directory, everyEntry}}) {
+        std::vector<std::string> names{"stale"};
+        std::string error;
+        ASSERT_TRUE(listSeriesFiles(dir.path, c.order, names, error)) << error;
+        if (c.order == SeriesOrder::directory) {
+            // The order the system lists them in, unsorted.
+            std::vector<std::string> listed;
+            DIR* folder = opendir(dir.path.c_str());
+            ASSERT_NE(folder, nullptr);
+            while (dirent* entry = readdir(folder))
+                if (std::find(c.expected.begin(), c.expected.end(), entry->d_name) != c.expected.end())
+                    listed.push_back(entry->d_name);
+            closedir(folder);
+            EXPECT_EQ(listed.size(), c.expected.size());
+            EXPECT_EQ(names, listed);
+        } else {
+            EXPECT_EQ(names, c.expected);
+        }
+        EXPECT_FALSE(listSeriesFiles(dir.file("missing"), c.order, names, error));
+        EXPECT_EQ(error, "cannot list folder " + dir.file("missing") + ": No such file or directory");
+        EXPECT_TRUE(names.empty());
+    }
 }

@@ -1,0 +1,80 @@
+#include "app/series_product_keys.h"
+
+#include <cstdio>
+
+#include "app/probe.h"
+#include "app/series_grid.h"
+#include "app/series_products.h"
+#include "app/series_stepping.h"
+#include "output/envelope_writer.h"
+
+static void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void probeAtPixel(ViewerContext& ctx, ViewerSession& session, int px, int py) {
+    ProbePick pick = pickAtPixel(ctx, px, py);
+    if (!pick.hit) {
+        say("probe: nothing under the cursor");
+        return;
+    }
+    session.probe.probed = true;
+    session.probe.pick = pick;
+    say(probeLine(ctx, pick.x, pick.y));
+}
+
+void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
+    if (!session.probe.probed) {
+        say("hydrograph: probe a point first");
+        return;
+    }
+    if (ctx.layers.outDirs.empty()) {
+        say("hydrograph: no out_dir in the scene");
+        return;
+    }
+    if (!listSessionSeries(ctx, session.series)) return;
+    const ProbePick& pick = session.probe.pick;
+    const std::vector<HydrographRow> rows = seriesHydrograph(ctx, session.series.names, pick.x, pick.y);
+    std::string written, error;
+    if (!writeHydrographFiles(ctx, rows, ctx.layers.outDirs[0], pick.x, pick.y, written, error)) {
+        say(error);
+        return;
+    }
+    say("hydrograph of " + std::to_string(rows.size()) + " files: " + written);
+}
+
+void showEnvelope(ViewerContext& ctx, ViewerSession& session) {
+    if (!listSessionSeries(ctx, session.series)) return;
+    EnvelopeResult envelope;
+    std::string error;
+    if (!seriesEnvelope(ctx, session.series.names, envelope, error, stdout)) {
+        say(error);
+        return;
+    }
+    std::string written;
+    if (!ctx.layers.outDirs.empty()) {
+        if (writeEnvelope(envelope, ctx.layers.outDirs[0], error)) {
+            written = ctx.layers.outDirs[0] + "/envelope_max.tif";
+            say("envelope of " + std::to_string(envelope.steps) + " files: " + ctx.layers.outDirs[0] +
+                "/envelope_{max,arrival,duration}.tif");
+        } else {
+            say(error);
+        }
+    }
+    RasterCells cells;
+    if (!envelopeMaximumCells(envelope, cells, error)) {
+        say(error);
+        return;
+    }
+    const TifDirSource& source = ctx.layers.tifDirs[0];
+    const std::string path = written.empty() ? source.folder + "/envelope" : written;
+    PreparedSeries prepared = prepareSeriesCells(seriesRequest(ctx, SeriesPlace::seriesLayer, source, path),
+                                                 std::move(cells));
+    GridLayer& grid = installSeriesGrid(ctx, SeriesPlace::seriesLayer, source, path, prepared);
+    // The probe reads an "add" grid's own value from its file: without the
+    // written maximum there is none to read, and the grid's value is given.
+    if (written.empty()) grid.add = false;
+    session.cornerText = "envelope: maximum over " + std::to_string(envelope.steps) + " files";
+    say(session.cornerText);
+}

@@ -1,0 +1,127 @@
+#include "app/series_stepping.h"
+
+#include <cstdio>
+
+#include <GL/freeglut.h>
+
+#include "app/series_grid.h"
+#include "readers/series_listing.h"
+
+static void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool listSessionSeries(ViewerContext& ctx, SeriesCursor& cursor) {
+    if (ctx.layers.tifDirs.empty()) {
+        say("no tif_dir in the scene");
+        return false;
+    }
+    if (ctx.layers.grids.empty()) {
+        say("stepping through a series needs a grid layer in the scene");
+        return false;
+    }
+    if (!cursor.listed) {
+        std::string error;
+        cursor.folder = ctx.layers.tifDirs[0].folder;
+        if (!listSeriesFiles(cursor.folder, SeriesOrder::natural, cursor.names, error)) {
+            say(error);
+            return false;
+        }
+        cursor.listed = true;
+    }
+    if (cursor.names.empty()) {
+        say("no tif file in " + cursor.folder);
+        return false;
+    }
+    return true;
+}
+
+static std::string pathOf(const SeriesCursor& cursor, int index) {
+    return cursor.folder + "/" + cursor.names[static_cast<size_t>(index)];
+}
+
+static SeriesRequest requestFor(const ViewerContext& ctx, const SeriesCursor& cursor, int index) {
+    return seriesRequest(ctx, SeriesPlace::seriesLayer, ctx.layers.tifDirs[0], pathOf(cursor, index));
+}
+
+static void readAhead(const ViewerContext& ctx, SeriesCursor& cursor, int index) {
+    if (cursor.ahead.valid()) cursor.ahead.wait();  // an abandoned read finishes first
+    cursor.ahead = std::future<PreparedSeries>();
+    cursor.aheadIndex = -1;
+    if (index < 0 || index >= static_cast<int>(cursor.names.size())) return;
+    cursor.ahead = std::async(std::launch::async, [request = requestFor(ctx, cursor, index)] {
+        return prepareSeriesFile(request);
+    });
+    cursor.aheadIndex = index;
+}
+
+bool stepSeries(ViewerContext& ctx, ViewerSession& session, int delta) {
+    SeriesCursor& cursor = session.series;
+    if (!listSessionSeries(ctx, cursor)) return false;
+    const int count = static_cast<int>(cursor.names.size());
+    const int target = cursor.current < 0 ? 0 : cursor.current + delta;
+    if (target < 0 || target >= count) {
+        say("series " + std::string(target < 0 ? "start" : "end") + ": step " + std::to_string(cursor.current + 1) +
+            " / " + std::to_string(count));
+        return false;
+    }
+    PreparedSeries step;
+    if (cursor.aheadIndex == target && cursor.ahead.valid()) {
+        step = cursor.ahead.get();
+        cursor.aheadIndex = -1;
+    } else {
+        step = prepareSeriesFile(requestFor(ctx, cursor, target));
+    }
+    installSeriesGrid(ctx, SeriesPlace::seriesLayer, ctx.layers.tifDirs[0], pathOf(cursor, target), step);
+    cursor.current = target;
+    session.cornerText = "step " + std::to_string(target + 1) + " / " + std::to_string(count) + "  " +
+                         cursor.names[static_cast<size_t>(target)];
+    say(session.cornerText);
+    readAhead(ctx, cursor, target + (delta < 0 ? -1 : 1));
+    return true;
+}
+
+static void playTick(int generation) {
+    if (glutGetWindow() == 0) return;
+    ViewerContext* ctx = static_cast<ViewerContext*>(glutGetWindowData());
+    if (!ctx) return;
+    ViewerSession& session = viewerSession(*ctx);
+    PlayState& play = session.play;
+    if (!play.playing || generation != play.generation) return;
+    if (session.series.current + 1 >= static_cast<int>(session.series.names.size()) ||
+        !stepSeries(*ctx, session, +1)) {
+        play.playing = false;
+        say("paused at the last step");
+    }
+    glutPostRedisplay();
+    if (play.playing) glutTimerFunc(static_cast<unsigned>(1000 / play.rate), playTick, generation);
+}
+
+void togglePlay(ViewerContext& ctx, ViewerSession& session) {
+    PlayState& play = session.play;
+    if (play.playing) {
+        play.playing = false;
+        ++play.generation;
+        say("paused");
+        return;
+    }
+    if (!listSessionSeries(ctx, session.series)) return;
+    play.playing = true;
+    ++play.generation;
+    char line[64];
+    std::snprintf(line, sizeof line, "playing at %g steps per second", play.rate);
+    say(line);
+    glutTimerFunc(0, playTick, play.generation);
+}
+
+void changePlayRate(ViewerSession& session, double factor) {
+    PlayState& play = session.play;
+    double rate = play.rate * factor;
+    if (rate < 0.25) rate = 0.25;
+    if (rate > 32) rate = 32;
+    play.rate = rate;
+    char line[64];
+    std::snprintf(line, sizeof line, "play rate %g steps per second", play.rate);
+    say(line);
+}
