@@ -39,7 +39,7 @@ bool seriesEnvelope(const ViewerContext& ctx, const std::vector<std::string>& na
 
 bool envelopeMaximumCells(const EnvelopeResult& envelope, RasterCells& cells, std::string& error) {
     const int64_t count = static_cast<int64_t>(envelope.width) * envelope.height;
-    const int64_t available = availableMemoryBytes();
+    const int64_t available = memoryForDataBytes();
     if ((available >= 0 && count * static_cast<int64_t>(sizeof(float)) > available) ||
         !allocFloatArray(cells.values, count)) {
         error = "envelope: no memory to show its " + std::to_string(envelope.width) + " x " +

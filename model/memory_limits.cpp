@@ -54,3 +54,9 @@ int64_t availableMemoryBytes() {
 }
 
 void capAvailableMemory(int64_t bytes) { cap.store(bytes < 0 ? -1 : bytes); }
+
+int64_t memoryForDataBytes() {
+    constexpr int64_t driverReserve = int64_t{192} << 20;
+    const int64_t available = availableMemoryBytes();
+    return available < 0 ? -1 : std::max<int64_t>(available - driverReserve, 0);
+}

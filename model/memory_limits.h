@@ -13,3 +13,10 @@ int64_t availableMemoryBytes();
 // cap. Every memory check of the program meets the cap as it would meet a
 // machine that small, which is how tests drive them.
 void capAvailableMemory(int64_t bytes);
+
+// What a large array of data (a raster, an envelope) may take: the memory
+// available less a reserve for the graphics driver and the program's own
+// work (compiling shaders, threads' stacks), so that a scene filling the
+// memory ends in messages, not in a crash inside the driver afterwards. -1
+// when nothing is known.
+int64_t memoryForDataBytes();

@@ -62,7 +62,7 @@ void foldStep(const float* __restrict values, size_t count, float threshold, flo
 // ends with one line instead of swapping, the OOM killer or an abort.
 bool holdResults(EnvelopeResult& result, const std::string& folder, int64_t cells, std::string& error) {
     const int64_t bytes = cells * static_cast<int64_t>(sizeof(float) + 2 * sizeof(int32_t));
-    const int64_t available = availableMemoryBytes();
+    const int64_t available = memoryForDataBytes();
     const std::string size = std::to_string(result.width) + " x " + std::to_string(result.height);
     if (available >= 0 && bytes > available) {
         error = "envelope of " + folder + " needs " + std::to_string(bytes >> 20) + " MB for " + size +

@@ -155,7 +155,7 @@ static bool readBandSouthFirst(GDALRasterBand* band, float* values, int width, i
 // A raster larger than the memory this process can still be given would
 // swap, meet the OOM killer or end in a failed allocation part-way.
 static bool fitsInMemory(const std::string& path, int64_t bytes) {
-    const int64_t available = availableMemoryBytes();
+    const int64_t available = memoryForDataBytes();
     if (available < 0 || bytes <= available) return true;
     emitMessage(MessageKind::Problem, "raster %s needs %lld MB, only %lld MB available: left empty\n", path.c_str(),
                 static_cast<long long>(bytes >> 20), static_cast<long long>(available >> 20));
