@@ -486,9 +486,9 @@ int renderWithOptions(const RenderOptions& options) {
         setMessageSink(nullptr);
         return 1;
     }
-    HeadlessGLContext gl;
     std::string error;
-    if (!createHeadlessGLContext(gl, error)) {
+    HeadlessGLContext gl = createHeadlessGLContext(error);
+    if (!gl) {
         report(error);
         setMessageSink(nullptr);
         return 1;
@@ -508,7 +508,7 @@ int renderWithOptions(const RenderOptions& options) {
         started = renderPrepared(ctx, options, tally);
     }
     ctx = ViewerContext{};
-    destroyHeadlessGLContext(gl);
+    gl = HeadlessGLContext{};
     setMessageSink(nullptr);
     if (const int signal = interruptSignal()) {
         removeLiveTemporaries();
