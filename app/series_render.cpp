@@ -473,9 +473,9 @@ int renderWithOptions(const RenderOptions& options) {
         setMessageSink(nullptr);
         return 1;
     }
-    HeadlessGLContext gl;
     std::string error;
-    if (!createHeadlessGLContext(gl, error)) {
+    HeadlessGLContext gl = createHeadlessGLContext(error);
+    if (!gl) {
         report(error);
         setMessageSink(nullptr);
         return 1;
@@ -495,7 +495,7 @@ int renderWithOptions(const RenderOptions& options) {
         started = renderPrepared(ctx, options, tally);
     }
     ctx = ViewerContext{};
-    destroyHeadlessGLContext(gl);
+    gl = HeadlessGLContext{};
     setMessageSink(nullptr);
     if (const int signal = interruptSignal()) {
         removeLiveTemporaries();

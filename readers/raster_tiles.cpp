@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <new>
 
 #include <gdal_priv.h>
 
 #include "model/file_checks.h"
+#include "model/messages.h"
 
 namespace {
 
@@ -21,15 +21,14 @@ bool openTiledRaster(const std::string& path, TiledRaster& raster) {
     if (refuseSpecialFile(path)) return false;
     GDALDataset* dataset = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
     if (!dataset) {
-        std::printf("file %s could not be opened by GDAL. Please check filepaths!", path.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "file %s could not be opened by GDAL. Please check filepaths!",
+                    path.c_str());
         return false;
     }
     std::shared_ptr<void> owner(dataset, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
     GDALRasterBand* band = dataset->GetRasterBand(1);
     if (!band) {
-        std::printf("file %s holds no raster band\n", path.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "file %s holds no raster band\n", path.c_str());
         return false;
     }
     double transform[6] = {0, 1, 0, 0, 0, 1};
@@ -51,8 +50,8 @@ bool readTileSamples(const TiledRaster& raster, TileKey key, TileSamples& sample
     const LodRaster& layout = raster.layout;
     const TileSpan span = tileSpan(layout, key);
     if (!dataset || key.level < 0 || key.level > 40 || span.columns <= 0 || span.rows <= 0) {
-        std::printf("tile %d/%d/%d of %s does not exist\n", key.level, key.tx, key.ty, raster.path.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "tile %d/%d/%d of %s does not exist\n", key.level, key.tx, key.ty,
+                    raster.path.c_str());
         return false;
     }
     GDALRasterBand* band = dataset->GetRasterBand(1);
@@ -66,8 +65,7 @@ bool readTileSamples(const TiledRaster& raster, TileKey key, TileSamples& sample
         cells.resize(static_cast<size_t>(span.columns) * span.rows);
         samples.values.resize(cells.size());
     } catch (const std::bad_alloc&) {
-        std::printf("error in malloc 1D float\n");
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "error in malloc 1D float\n");
         return false;
     }
     GDALRasterIOExtraArg extra;
@@ -78,8 +76,8 @@ bool readTileSamples(const TiledRaster& raster, TileKey key, TileSamples& sample
                                        static_cast<int>(y1 - y0), cells.data(), span.columns, span.rows, GDT_Float64,
                                        0, 0, &extra);
     if (read != CE_None) {
-        std::printf("tile %d/%d/%d of %s could not be read\n", key.level, key.tx, key.ty, raster.path.c_str());
-        std::fflush(stdout);
+        emitMessage(MessageKind::Problem, "tile %d/%d/%d of %s could not be read\n", key.level, key.tx, key.ty,
+                    raster.path.c_str());
         return false;
     }
     int hasNoData = FALSE;

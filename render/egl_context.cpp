@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -44,46 +45,45 @@ EGLContext createCompatibilityContext(EGLDisplay display) {
 
 }  // namespace
 
-bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error) {
-    out = HeadlessGLContext{};
+HeadlessGLContext createHeadlessGLContext(std::string& error) {
+    HeadlessGLContext out;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         error = "headless GL: EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
-        return false;
+        return {};
     }
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
                                                reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
     if (display == EGL_NO_DISPLAY) {
         error = eglFailure("eglGetPlatformDisplay");
-        return false;
+        return {};
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) {
         error = eglFailure("eglInitialize");
-        return false;
+        return {};
     }
     const char* displayExtensions = eglQueryString(display, EGL_EXTENSIONS);
     if (!hasExtension(displayExtensions, "EGL_KHR_no_config_context") ||
         !hasExtension(displayExtensions, "EGL_KHR_surfaceless_context")) {
         error = "headless GL: EGL lacks EGL_KHR_no_config_context or EGL_KHR_surfaceless_context";
-        return false;
+        return {};
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = eglFailure("eglBindAPI(EGL_OPENGL_API)");
-        return false;
+        return {};
     }
     EGLContext context = createCompatibilityContext(display);
     if (context == EGL_NO_CONTEXT) {
         error = eglFailure("eglCreateContext");
-        return false;
-    }
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        error = eglFailure("eglMakeCurrent");
-        eglDestroyContext(display, context);
-        return false;
+        return {};
     }
     out.display = display;
     out.context = context;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        error = eglFailure("eglMakeCurrent");
+        return {};  // `out` releases the context
+    }
 
     // This GLEW is built for GLX: glewInit() loads every GL entry point
     // (through the vendor-neutral dispatch that EGL shares) and only then
@@ -93,17 +93,15 @@ bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error) {
     if (glewStatus != GLEW_OK && glewStatus != GLEW_ERROR_NO_GLX_DISPLAY) {
         error = std::string("headless GL: GLEW could not load GL functions: ") +
                 reinterpret_cast<const char*>(glewGetErrorString(glewStatus));
-        destroyHeadlessGLContext(out);
-        return false;
+        return {};
     }
     if (!GLEW_VERSION_2_0 || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
         const GLubyte* version = glGetString(GL_VERSION);
         error = std::string("headless GL: OpenGL 2.0 with framebuffer objects is needed, got ") +
                 (version ? reinterpret_cast<const char*>(version) : "no version");
-        destroyHeadlessGLContext(out);
-        return false;
+        return {};
     }
-    return true;
+    return out;
 }
 
 // The display is not terminated, here or on a failed create: EGL gives every
@@ -111,12 +109,22 @@ bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error) {
 // would pull it from under other contexts, and it unloads the driver, whose
 // one-time allocations then show up as leaks. A later eglInitialize on it is
 // cheap.
-void destroyHeadlessGLContext(HeadlessGLContext& context) {
-    if (context.display) {
-        EGLDisplay display = static_cast<EGLDisplay>(context.display);
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context.context) eglDestroyContext(display, static_cast<EGLContext>(context.context));
-        eglReleaseThread();
-    }
-    context = HeadlessGLContext{};
+HeadlessGLContext::~HeadlessGLContext() {
+    if (!display) return;
+    EGLDisplay eglDisplay = static_cast<EGLDisplay>(display);
+    eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context) eglDestroyContext(eglDisplay, static_cast<EGLContext>(context));
+    eglReleaseThread();
+}
+
+HeadlessGLContext::HeadlessGLContext(HeadlessGLContext&& other) noexcept
+    : display(std::exchange(other.display, nullptr)), context(std::exchange(other.context, nullptr)) {}
+
+// The context held before is released by the destructor of the value it is
+// swapped into, so that releasing stays in one place.
+HeadlessGLContext& HeadlessGLContext::operator=(HeadlessGLContext&& other) noexcept {
+    HeadlessGLContext released(std::move(other));
+    std::swap(display, released.display);
+    std::swap(context, released.context);
+    return *this;
 }

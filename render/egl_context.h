@@ -4,8 +4,21 @@
 
 #include <string>
 
-// Opaque EGL handles, kept as void* so that callers need no EGL headers.
+// Owns one context, current on the thread that made it, and releases it when
+// it goes away. Move-only, so that exactly one owner releases it; an empty
+// value (default, moved from, or a failed create) releases nothing. The
+// handles are opaque EGL ones, kept as void* so that holders need no EGL
+// headers.
 struct HeadlessGLContext {
+    HeadlessGLContext() = default;
+    HeadlessGLContext(HeadlessGLContext&& other) noexcept;
+    HeadlessGLContext& operator=(HeadlessGLContext&& other) noexcept;
+    HeadlessGLContext(const HeadlessGLContext&) = delete;
+    HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
+    ~HeadlessGLContext();
+
+    explicit operator bool() const { return context != nullptr; }
+
     void* display = nullptr;  // EGLDisplay
     void* context = nullptr;  // EGLContext
 };
@@ -16,11 +29,6 @@ struct HeadlessGLContext {
 // against <GL/glew.h> (buffer objects, GLSL programs, framebuffer objects,
 // fixed-function state) runs unchanged. DISPLAY is not consulted.
 // The default framebuffer does not exist: draw into a framebuffer object.
-// On failure returns false, leaves `out` empty, releases the context if one
-// was made and sets `error` to one line saying which step failed.
-bool createHeadlessGLContext(HeadlessGLContext& out, std::string& error);
-
-// Releases the context (made no longer current) and the thread's EGL state;
-// safe on an empty value. The display stays initialized: it is shared by
-// the whole process, and creating another context later reuses it.
-void destroyHeadlessGLContext(HeadlessGLContext& context);
+// On failure returns an empty value, having released the context if one was
+// made, and sets `error` to one line saying which step failed.
+HeadlessGLContext createHeadlessGLContext(std::string& error);

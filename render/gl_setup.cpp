@@ -1,11 +1,11 @@
 #include "render/gl_setup.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <GL/glew.h>
 
+#include "model/messages.h"
 #include "render/frame.h"
 
 // One directional light (light 0, direction in eye space) on the fixed-function
@@ -103,7 +103,7 @@ static void printInfoLog(GLuint object, LengthQuery queryLength, LogQuery queryL
     GLsizei written = 0;
     queryLog(object, length, &written, log);
     log[length - 1] = '\0';
-    std::printf("%s\n", log);
+    emitMessage(MessageKind::Note, "%s\n", log);
     std::free(log);
 }
 

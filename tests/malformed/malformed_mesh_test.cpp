@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 
 #include "geometry/mesh_geometry.h"
 #include "readers/mesh_reader.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -55,10 +55,9 @@ void put(const std::string& path, const char* text) {
     else if (text) writeTextFile(path, text);
 }
 
-std::vector<std::string> messageLines(const std::string& output, const std::string& base) {
+std::vector<std::string> messageLines(const std::vector<std::string>& printed, const std::string& base) {
     std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line : printed) {
         line.erase(0, line.find_first_not_of('#'));
         if (line.empty()) continue;
         for (size_t at; (at = line.find(base)) != std::string::npos;) line.replace(at, base.size(), "BASE");
@@ -79,7 +78,7 @@ TEST_P(MalformedMesh, ReadAndBuilt) {
     MeshLayer mesh;
     mesh.basePath = base;
     mesh.name = "domain";
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     // A regression that opens a pipe of the family fails instead of hanging.
     const char* const files[] = {c.node, c.ele, c.edge, c.poly};
     const char* const extensions[] = {".node", ".ele", ".edge", ".poly"};
@@ -88,8 +87,8 @@ TEST_P(MalformedMesh, ReadAndBuilt) {
         if (files[k] == kPipe) pipe = base + extensions[k];
     EXPECT_TRUE(returnsWithin(30, pipe, [&] { loadMesh(mesh); }));
     const MeshGeometry g = computeMeshGeometry(mesh, mesh.minX, mesh.minY);
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(messageLines(output, base), c.console) << output;
+    const std::string output = messages.text();
+    EXPECT_EQ(messageLines(messages.lines(), base), c.console) << output;
     EXPECT_FALSE(g.failed);
     c.check(mesh, g);
 }

@@ -17,6 +17,7 @@
 #include "geometry/grid_geometry.h"
 #include "readers/grid_accumulation.h"
 #include "readers/raster_reader.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -49,10 +50,10 @@ TEST_P(MalformedRaster, ReadStackedAndBuilt) {
 
     Loaded l;
     CPLPushErrorHandler(CPLQuietErrorHandler);  // GDAL's own reports of the bad files
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readGridRaster(path, l.grid.values, l.grid.width, l.grid.height, l.grid.cellSize, l.grid.xll, l.grid.yll,
                    l.grid.noData);
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = messages.text();
     CPLPopErrorHandler();
     for (size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "PATH");
     l.console = console;

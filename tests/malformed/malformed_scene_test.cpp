@@ -14,6 +14,7 @@
 
 #include "model/context.h"
 #include "scene/scene_parser.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -67,9 +68,9 @@ TEST_P(MalformedScene, ParsedAsDefined) {
     loaded = ViewerContext{};
     writeTextFile("scene.txt", c.scene);
     Start start;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     loadSceneFile("scene.txt", loaded, start.x, start.y, start.z);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+    EXPECT_EQ(messages.text(), c.console);
     c.check(start);
     loaded = ViewerContext{};
 }

@@ -15,6 +15,7 @@
 
 #include "geometry/vector_geometry.h"
 #include "readers/vector_reader.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -65,9 +66,9 @@ TEST_P(MalformedVector, ReadAndBuilt) {
     const std::string path = dir.file("v.gpkg");
     writeLayer(path, c.layerType, c.features);
     VectorLayer layer;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readVectorFile(path, layer);
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = messages.text();
     EXPECT_EQ(console, c.console);
     const VectorGeometry g = computeVectorGeometry(layer, 0, 0);
     EXPECT_FALSE(g.failed);

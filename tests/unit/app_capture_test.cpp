@@ -9,7 +9,6 @@
 
 #include "model/scene_setup.h"
 #include "output/image_capture.h"
-#include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "tests/support/headless_gl.h"
@@ -19,13 +18,7 @@ namespace {
 
 class Capture : public testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        std::string error;
-        ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
-        buildScene();
-    }
-    void TearDown() override { destroyHeadlessGLContext(gl); }
+    void SetUp() override { buildScene(); }
 
     // A hill with a hole, a two-triangle mesh, a line, points and arrows,
     // seen obliquely so that lines, points and lit faces all show.
@@ -99,7 +92,6 @@ protected:
 
     CapturedImage capture(int factor, CaptureMethod method) { return captureOrFail(ctx, factor, method); }
 
-    HeadlessGLContext gl;
     ViewerContext ctx;
 };
 

@@ -15,11 +15,12 @@
 #include "geometry/colour_ramp.h"
 #include "geometry/legend_composite.h"
 #include "output/image_capture.h"
-#include "render/egl_context.h"
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "render/offscreen_target.h"
 #include "scene/scene_parser.h"
+#include "tests/support/headless_gl.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -43,24 +44,17 @@ struct Pixel {
 
 class ColourRender : public testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        std::string error;
-        ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
-    }
-    void TearDown() override { destroyHeadlessGLContext(gl); }
-
     // Parses and prepares the scene text, as start-up does, in a size x size window.
     void prepare(const std::string& sceneText, int size) {
         const std::string path = dir.file("scene.txt");
         writeTextFile(path, sceneText);
         ctx.view.windowWidth = ctx.view.windowHeight = size;
         initGLState(size, size);
-        testing::internal::CaptureStdout();
+        MessageCapture messages;
         const bool prepared = prepareScene(ctx, parseSceneFile(path));
         ctx.view.lightingProgram = setupShaders();
         ctx.view.rampLightingProgram = setupRampShaders();
-        printed = testing::internal::GetCapturedStdout();
+        printed = messages.text();
         ASSERT_TRUE(prepared) << printed;
     }
 
@@ -88,7 +82,6 @@ protected:
         return std::max({std::abs(p.r - c.r), std::abs(p.g - c.g), std::abs(p.b - c.b)});
     }
 
-    HeadlessGLContext gl;
     TempDir dir;
     ViewerContext ctx;
     std::string printed;
@@ -165,9 +158,10 @@ TEST_F(ColourRender, SeriesRangeKeepsColoursAndLegendAcrossFrames) {
     const Rgb shallow = rampColour(viridis, 0.1f, 0.1f, 3);
     std::vector<CapturedImage> frames;
     for (int k = 0; k < 3; ++k) {
-        testing::internal::CaptureStdout();
-        loadBatchGrid(ctx, ctx.layers.tifDirs[0], "depth_" + std::to_string(k + 1) + ".tif");
-        testing::internal::GetCapturedStdout();
+        {
+            MessageCapture quiet;
+            loadBatchGrid(ctx, ctx.layers.tifDirs[0], "depth_" + std::to_string(k + 1) + ".tif");
+        }
         frames.push_back(capture());
         // The west half (value 0.1 in every frame) keeps its colour.
         for (int y = 120; y < 180; y += 7)

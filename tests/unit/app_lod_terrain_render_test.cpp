@@ -9,10 +9,10 @@
 
 #include "app/scene_preparation.h"
 #include "geometry/lod_terrain.h"
-#include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -43,17 +43,12 @@ struct Drawn {
 
 class LodTerrainRender : public testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        writeHills(dir.file("hills.tif"));
-    }
+    void SetUp() override { writeHills(dir.file("hills.tif")); }
 
-    // A fresh context per drawing, as a fresh run of vemo-render has.
+    // A fresh scene, GL state and programs per drawing, as a fresh run of
+    // vemo-render has.
     Drawn draw(const std::string& extraLine, const View& v, int factor = 1) {
         Drawn drawn;
-        HeadlessGLContext gl;
-        std::string error;
-        EXPECT_TRUE(createHeadlessGLContext(gl, error)) << error;
         {
             ViewerContext ctx;
             const std::string scene = dir.file("scene.txt");
@@ -61,9 +56,11 @@ protected:
             ctx.view.windowWidth = 400;
             ctx.view.windowHeight = 300;
             initGLState(400, 300);
-            testing::internal::CaptureStdout();
-            const bool prepared = prepareScene(ctx, parseSceneFile(scene));
-            testing::internal::GetCapturedStdout();
+            bool prepared = false;
+            {
+                MessageCapture quiet;
+                prepared = prepareScene(ctx, parseSceneFile(scene));
+            }
             EXPECT_TRUE(prepared);
             ctx.view.lightingProgram = linkLightingProgramQuietly();
             ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
@@ -73,7 +70,6 @@ protected:
             if (grid.lodTerrain)
                 for (const TileKey& key : grid.lodTerrain->drawn) drawn.coarseTiles += key.level > 0;
         }
-        destroyHeadlessGLContext(gl);
         return drawn;
     }
 

@@ -1,7 +1,6 @@
 // Drawing precision follows the distance to the camera, not the scene's
 // extent: a stray vertex far away (a null geometry at (0, 0)) moves the scene
 // origin but leaves a 0.1 m grid 4000 km away as fine as before.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,6 @@
 
 #include "model/scene_setup.h"
 #include "output/image_capture.h"
-#include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "tests/support/headless_gl.h"
@@ -45,13 +43,8 @@ CapturedImage fineGridSeenFromClose(bool strayPoint) {
 }
 
 TEST(DrawingPrecision, AStrayVertexFarAwayLeavesAFineGridWhole) {
-    unsetenv("DISPLAY");
-    HeadlessGLContext gl;
-    std::string error;
-    ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
     const CapturedImage alone = fineGridSeenFromClose(false);
     const CapturedImage withStray = fineGridSeenFromClose(true);
-    destroyHeadlessGLContext(gl);
 
     // Unlit points, one per 0.1 m node, about three pixels apart: each must
     // land where it lands without the stray vertex.

@@ -1,7 +1,6 @@
 // Re-centring and batch grids, with real GL buffers in a headless context:
 // the window follows the camera, batch shots after a flight are built in the
 // moved window, and a replaced grid keeps the display switches of the old one.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,9 @@
 #include "app/batch_shots.h"
 #include "app/recentre.h"
 #include "model/scene_setup.h"
-#include "render/egl_context.h"
 #include "render/layer_upload.h"
+#include "tests/support/headless_gl.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -20,9 +20,6 @@ namespace {
 class Recentring : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("DISPLAY");
-        std::string error;
-        ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
         // A 200 x 200 terrain of 1 m cells at (1000, 2000), a window of 40 cells.
         std::vector<float> heights(200 * 200);
         for (size_t k = 0; k < heights.size(); ++k) heights[k] = static_cast<float>(k % 200);
@@ -35,8 +32,6 @@ protected:
         ctx.window.originX = square.x0;
         ctx.window.originY = square.y0;
     }
-    void TearDown() override { destroyHeadlessGLContext(gl); }
-
     // x, y of the first vertex in the grid's buffer, back in map units. The
     // window takes the nodes from the one half a cell west and south of its corner.
     std::pair<double, double> firstVertex(const GridLayer& grid) {
@@ -47,7 +42,6 @@ protected:
         return {xyz[0] + ctx.sceneOriginX, xyz[1] + ctx.sceneOriginY};
     }
 
-    HeadlessGLContext gl;
     ViewerContext ctx;
 };
 
@@ -86,9 +80,8 @@ TEST_F(Recentring, BatchGridAfterAFlightIsBuiltInTheMovedWindowWithTheOldSwitche
     TifDirSource source;
     source.folder = dir.path;
     source.add = true;
-    testing::internal::CaptureStdout();
+    MessageCapture quiet;
     const GridLayer& shot = loadBatchGrid(ctx, source, "d.tif");
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(shot.showTriangles);
     EXPECT_FALSE(shot.showPoints);
     EXPECT_GT(shot.triangleIndexCount, 0);  // the index set its mode draws was built

@@ -14,9 +14,9 @@
 #include "app/series_stepping.h"
 #include "model/scene_setup.h"
 #include "output/image_capture.h"
-#include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -24,9 +24,6 @@ namespace {
 class SeriesStepping : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("DISPLAY");
-        std::string error;
-        ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
         folder = dir.file("series");
         mkdir(folder.c_str(), 0777);
         // Four files whose water grows from the west; natural order puts
@@ -42,7 +39,6 @@ protected:
             writeRaster(folder + "/w_" + std::to_string(k) + ".tif", spec);
         }
     }
-    void TearDown() override { destroyHeadlessGLContext(gl); }
 
     // Terrain (lit triangles) and, when asked, a depth grid in lit quads.
     void buildScene(ViewerContext& ctx, bool withDepthGrid) {
@@ -69,9 +65,7 @@ protected:
         ctx.view.windowWidth = 160;
         ctx.view.windowHeight = 120;
         initGLState(ctx.view.windowWidth, ctx.view.windowHeight);
-        testing::internal::CaptureStdout();
-        ctx.view.lightingProgram = setupShaders();
-        testing::internal::GetCapturedStdout();
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
         ctx.window.tileSize = 100;
         computeSceneOrigin(ctx);
         placeCamera(ctx, StartPosition{true, 150, -60, 120});
@@ -96,7 +90,6 @@ protected:
         for (GridLayer& grid : ctx.layers.grids) releaseGrid(grid);
     }
 
-    HeadlessGLContext gl;
     TempDir dir;
     std::string folder;
 };

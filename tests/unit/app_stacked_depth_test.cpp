@@ -11,7 +11,6 @@
 #include "model/scene_setup.h"
 #include "output/image_capture.h"
 #include "readers/grid_accumulation.h"
-#include "render/egl_context.h"
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
@@ -32,13 +31,6 @@ bool wet(int i, int j) { return std::abs(j - kHeight / 2) < 40 && i > 20 && i < 
 
 class StackedDepth : public testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        std::string error;
-        ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
-    }
-    void TearDown() override { destroyHeadlessGLContext(gl); }
-
     // Terrain (red) and, stacked on it, a depth of 2 cm (blue), both as lit
     // triangles or both as points, seen straight down from 1.5 km above the
     // valley floor.
@@ -119,7 +111,6 @@ protected:
 
     CapturedImage capture(int factor, CaptureMethod method) { return captureOrFail(ctx, factor, method); }
 
-    HeadlessGLContext gl;
     ViewerContext ctx;
 };
 

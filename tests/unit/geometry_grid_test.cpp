@@ -11,6 +11,7 @@
 #include "geometry/grid_geometry.h"
 #include "model/memory_limits.h"
 #include "tests/support/grid_reference.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -290,16 +291,15 @@ TEST(GridGeometry, WindowTooLargeForInt32IsReported) {
     GridLayer huge = makeGrid(1, 1, 0, 0, 1, kNoData, {1});
     huge.width = 50000;
     huge.height = 50000;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     GridGeometry g = computeGridGeometry(huge, 1, 1, 50000, 50000, true, true, true, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in malloc 1D float");
+    EXPECT_EQ(messages.take(), "error in malloc 1D float");
     EXPECT_TRUE(g.failed);
 
     // Fewer nodes than 2^31, but more triangle indices.
     huge.width = huge.height = 20000;
-    testing::internal::CaptureStdout();
     g = computeGridGeometry(huge, 1, 1, 20000, 20000, false, true, false, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in malloc 1D int");
+    EXPECT_EQ(messages.take(), "error in malloc 1D int");
     EXPECT_TRUE(g.failed);
 }
 
@@ -364,9 +364,9 @@ TEST(GridGeometry, WindowLargerThanMemoryIsCutOrLeftEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         capAvailableMemory(c.cap);
-        testing::internal::CaptureStdout();
+        MessageCapture messages;
         const GridGeometry g = computeAll(grid, c.lines, c.triangles, c.quads);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = messages.text();
         capAvailableMemory(-1);
         if (!c.cut && !c.empty) {
             EXPECT_EQ(printed, "");

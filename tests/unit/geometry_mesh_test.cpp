@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/mesh_geometry.h"
+#include "tests/support/message_capture.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ std::vector<float> slice(const std::vector<float>& v, size_t first, size_t count
 // Computes with captured output.
 MeshGeometry compute(const MeshLayer& mesh, std::string& output, double originX = 0,
                      double originY = 0) {
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     MeshGeometry g = computeMeshGeometry(mesh, originX, originY);
-    output = testing::internal::GetCapturedStdout();
+    output = messages.text();
     return g;
 }
 

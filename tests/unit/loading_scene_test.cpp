@@ -16,6 +16,7 @@
 
 #include "model/context.h"
 #include "scene/scene_parser.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -97,9 +98,9 @@ protected:
         writeTextFile("scene.txt", scene);
         // A regression that opens the pipe fixture fails instead of hanging.
         EXPECT_TRUE(returnsWithin(30, "pipe.tif", [&] {
-            testing::internal::CaptureStdout();
+            MessageCapture messages;
             loadSceneFile("scene.txt", loaded, start.x, start.y, start.z);
-            output = testing::internal::GetCapturedStdout();
+            output = messages.text();
         }));
     }
 };
@@ -394,9 +395,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneFiles, MissingSceneFileCreatesNothing) {
     loaded = ViewerContext{};
     Start s;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     loadSceneFile("nothere.txt", loaded, s.x, s.y, s.z);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR parsing: file 'nothere.txt' was not found\n");
+    EXPECT_EQ(messages.text(), "ERROR parsing: file 'nothere.txt' was not found\n");
     EXPECT_TRUE(nothingCreated(loaded.layers));
 }
 
@@ -405,9 +406,9 @@ TEST_F(SceneFiles, VectorThatIsNoVectorDataStopsTheLoading) {
     writeTextFile("stop.txt", "grid dem.tif 1 2 3\nvector bad.shp 1 2 3\ngrid dem.tif 1 2 3\n");
     loaded = ViewerContext{};
     Start s;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     EXPECT_FALSE(loadSceneFile("stop.txt", loaded, s.x, s.y, s.z));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "dem.tif\nOpen failed.\n");
+    EXPECT_EQ(messages.text(), "dem.tif\nOpen failed.\n");
     EXPECT_EQ(loaded.layers.grids.size(), 1u);  // nothing after the bad line is read
     EXPECT_TRUE(loaded.layers.vectors.empty());
 }

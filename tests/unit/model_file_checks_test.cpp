@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/file_checks.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,9 +31,9 @@ TEST(FileChecks, RegularFilesOnlyAndPipesNeverOpened) {
         std::string console;
         EXPECT_TRUE(returnsWithin(10, dir.file("pipe"), [&] {
             exists = fileExists(c.path);
-            testing::internal::CaptureStdout();
+            MessageCapture messages;
             refused = refuseSpecialFile(c.path);
-            console = testing::internal::GetCapturedStdout();
+            console = messages.text();
         })) << c.path;
         EXPECT_EQ(exists, c.exists) << c.path;
         EXPECT_EQ(refused, !c.refusal.empty()) << c.path;

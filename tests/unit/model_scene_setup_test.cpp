@@ -4,6 +4,7 @@
 
 #include "model/context.h"
 #include "model/scene_setup.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 class StartupSteps : public testing::Test {
@@ -49,9 +50,9 @@ TEST_F(StartupSteps, GridsWithoutCellsAreLeftOutOfBaseAndOrigin) {
     ctx.layers.grids.push_back(makeGrid(2, 2, 500, 900, 2, -9999, {1, 1, 1, 1}));
     ctx.layers.grids.push_back(makeGrid(1, 1, 400, 950, 7, -9999, {1}));
 
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     computeSceneOrigin(ctx);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(messages.take(),
               "grid bad.tif holds no cells: left out of the scene origin\n"
               "grid empty.tif holds no cells: left out of the scene origin\n");
     EXPECT_EQ(ctx.sceneOriginX, 400);
@@ -60,9 +61,7 @@ TEST_F(StartupSteps, GridsWithoutCellsAreLeftOutOfBaseAndOrigin) {
     EXPECT_EQ(ctx.window.baseGridIndex, 2);
 
     ctx.layers.grids.erase(ctx.layers.grids.begin() + 2, ctx.layers.grids.end());  // only grids without cells
-    testing::internal::CaptureStdout();
     computeSceneOrigin(ctx);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(ctx.sceneOriginX, DBL_MAX);
     EXPECT_EQ(ctx.window.baseCellSize, 0);
     EXPECT_EQ(ctx.window.baseGridIndex, -1);

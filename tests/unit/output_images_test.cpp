@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "output/screenshot.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 // Tile pixel (x, g) of tile (a, b) encodes its own position so that the
@@ -75,7 +76,7 @@ TEST(WritePngRgb, WritesAnEightBitRgbPng) {
 
 TEST(WritePngRgb, UnwritablePathIsReportedByName) {
     uint8_t pixel = 0;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     EXPECT_FALSE(writePngRgb("/nonexistent-folder/x.png", &pixel, &pixel, &pixel, 1, 1));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not write image /nonexistent-folder/x.png\n");
+    EXPECT_EQ(messages.text(), "could not write image /nonexistent-folder/x.png\n");
 }

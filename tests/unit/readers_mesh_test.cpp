@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/mesh_reader.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -31,9 +32,9 @@ protected:
         if (!files.poly.empty()) writeTextFile(base + ".poly", files.poly);
         Loaded loaded;
         loaded.mesh.basePath = base;
-        testing::internal::CaptureStdout();
+        MessageCapture messages;
         loadMesh(loaded.mesh);
-        loaded.output = testing::internal::GetCapturedStdout();
+        loaded.output = messages.text();
         return loaded;
     }
     std::string summary(int points, int lines, int triangles) const {
@@ -212,9 +213,9 @@ TEST_F(MeshReader, EdgesWithoutNodeFileAreAllSkipped) {
     writeTextFile(base + ".edge", "1 1\n1 1 2 0\n");
     MeshLayer mesh;
     mesh.basePath = base;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readEdgeFile(mesh, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(messages.text(),
               "##mesh file " + base + ".edge line 2: edge end 0 is no declared node, skipped\n#\n");
     EXPECT_TRUE(mesh.edges.empty());
 }
@@ -259,18 +260,18 @@ TEST_F(MeshReader, EmptyFileHasNoHeaderAndNoMessage) {
     writeTextFile(base + ".ele", "");
     MeshLayer mesh;
     mesh.basePath = base;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readEleFile(mesh, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "#\n");
+    EXPECT_EQ(messages.text(), "#\n");
     EXPECT_TRUE(mesh.triangles.empty());
 }
 
 TEST_F(MeshReader, UnopenableFileGetsMessage) {
     MeshLayer mesh;
     mesh.basePath = base;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readEleFile(mesh, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unable to open .ele file " + base + ".ele\n");
+    EXPECT_EQ(messages.text(), "unable to open .ele file " + base + ".ele\n");
 }
 
 TEST(SplitNumbers, WordsAtSpacesReadAsLeadingDecimals) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/raster_reader.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -27,9 +28,9 @@ struct RasterRead {
 
 RasterRead readRaster(const std::string& path) {
     RasterRead r;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readGridRaster(path, r.values, r.width, r.height, r.cellSize, r.xll, r.yll, r.noData);
-    r.output = testing::internal::GetCapturedStdout();
+    r.output = messages.text();
     return r;
 }
 
@@ -186,9 +187,9 @@ TEST(RasterReader, FileThatIsNoRasterLeavesOutputsAlone) {
     r.xll = 2.5;
     r.yll = 3.5;
     r.noData = 4.5;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readGridRaster(dir.file("notes.tif"), r.values, r.width, r.height, r.cellSize, r.xll, r.yll, r.noData);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = messages.text();
     EXPECT_EQ(output, dir.file("notes.tif") + "\nfile " + dir.file("notes.tif") +
                           " could not be opened by GDAL. Please check filepaths!");
     EXPECT_EQ(r.values, nullptr);
@@ -365,9 +366,9 @@ TEST(AllocFloatArray, ZeroFilledOrMessage) {
     ASSERT_TRUE(allocFloatArray(array, 5));
     for (int k = 0; k < 5; ++k) EXPECT_EQ(array[k], 0.0f);
 
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     EXPECT_FALSE(allocFloatArray(array, INT64_MAX));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in malloc 1D float");
+    EXPECT_EQ(messages.text(), "error in malloc 1D float");
     EXPECT_EQ(array, nullptr);
 }
 

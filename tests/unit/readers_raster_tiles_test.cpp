@@ -11,6 +11,7 @@
 #include "readers/raster_reader.h"
 #include "readers/raster_tile_cache.h"
 #include "readers/raster_tiles.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -46,9 +47,10 @@ TEST(RasterTiles, LevelZeroSamplesAreTheGridReadersValues) {
         FloatArray values;
         int32_t width = 0, height = 0;
         double cellSize = 0, xll = 0, yll = 0, noData = 0;
-        testing::internal::CaptureStdout();
-        readGridRaster(path, values, width, height, cellSize, xll, yll, noData);
-        testing::internal::GetCapturedStdout();
+        {
+            MessageCapture quiet;
+            readGridRaster(path, values, width, height, cellSize, xll, yll, noData);
+        }
 
         TiledRaster raster;
         ASSERT_TRUE(openTiledRaster(path, raster));
@@ -129,16 +131,16 @@ TEST(RasterTiles, CoarseSamplesAverageTheirBlockWithOrWithoutOverviews) {
 TEST(RasterTiles, MissingFileAndMissingTileGetAMessage) {
     TempDir dir;
     TiledRaster raster;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     EXPECT_FALSE(openTiledRaster(dir.file("none.tif"), raster));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("could not be opened"), std::string::npos);
+    EXPECT_NE(messages.take().find("could not be opened"), std::string::npos);
     writeRaster(dir.file("small.tif"), slopeWithHoles(GDT_Float32));
     ASSERT_TRUE(openTiledRaster(dir.file("small.tif"), raster));
     TileSamples samples;
-    testing::internal::CaptureStdout();
+    messages.take();
     EXPECT_FALSE(readTileSamples(raster, {0, 5, 0}, samples));
     EXPECT_FALSE(readTileSamples(raster, {-1, 0, 0}, samples));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("does not exist"), std::string::npos);
+    EXPECT_NE(messages.take().find("does not exist"), std::string::npos);
 }
 
 TEST(TileCache, EvictsTheLeastRecentlyUsedWithinTheBound) {

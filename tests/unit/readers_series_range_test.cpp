@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/series_range.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -114,18 +115,17 @@ TEST(SeriesRange, CombinesFilesSkipsUnreadableOnesWithOneLineEach) {
     writeTiff(dir.file("d.tif"), 4, 1, GDT_Float32, nullptr, withNaN);
     writeTextFile(dir.file("text.tif"), "not a raster\n");
 
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     ValueRange range = seriesRange({dir.file("a.tif"), dir.file("missing.tif"), dir.file("b.tif"), dir.file("c.tif"),
                                     dir.file("d.tif"), dir.file("text.tif")});
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = messages.take();
     expectRange(range, 0.25, 104, "series");
     EXPECT_EQ(output, "series range: " + dir.file("missing.tif") + " skipped: not a raster GDAL can open\n" +
                           "series range: " + dir.file("text.tif") + " skipped: not a raster GDAL can open\n");
 
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(seriesRange({dir.file("c.tif")}).valid);
     EXPECT_FALSE(seriesRange({}).valid);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(messages.take(), "");
 }
 
 std::string readText(const std::string& path) {

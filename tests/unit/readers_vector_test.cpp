@@ -9,6 +9,7 @@
 #include <ogrsf_frmts.h>
 
 #include "readers/vector_reader.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -48,9 +49,9 @@ struct Read {
 
 Read readVector(const std::string& path) {
     Read r;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readVectorFile(path, r.layer);
-    r.output = testing::internal::GetCapturedStdout();
+    r.output = messages.text();
     return r;
 }
 
@@ -87,9 +88,9 @@ TEST(VectorReader, MultipointsInFeatureAndMemberOrder) {
                   {"MULTIPOINT ((1 1),(2 2),(3 3))", "MULTIPOINT ((4 4),(5 5),(6 6),(7 -7))"}}});
     VectorLayer layer;
     layer.showPoints = false;  // the reader sets it for multipoints
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     readVectorFile(dir.file("m.gpkg"), layer);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "gauges\nreading 2 features.....done\n");
+    EXPECT_EQ(messages.text(), "gauges\nreading 2 features.....done\n");
     expectPoints(layer.points, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}, {5, 5, 0}, {6, 6, 0}, {7, -7, 0}});
     EXPECT_EQ(layer.vertexCount, 7);
     EXPECT_TRUE(layer.hasPoints);
@@ -196,9 +197,9 @@ TEST(VectorReader, NoVectorDataIsReportedAndLeavesTheRecord) {
     writeTextFile(dir.file("roads.shp"), "not a shapefile");
     VectorLayer layer;
     layer.name = "roads";
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     EXPECT_FALSE(readVectorFile(dir.file("roads.shp"), layer));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Open failed.\n");
+    EXPECT_EQ(messages.text(), "Open failed.\n");
     EXPECT_EQ(layer.name, "roads");
     EXPECT_EQ(layer.vertexCount, 0);
 }

@@ -1,27 +1,13 @@
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include "render/egl_context.h"
 #include "render/offscreen_target.h"
+#include "tests/support/headless_gl.h"
 
 namespace {
-
-// Everything here must work with no X server at all.
-class HeadlessGL : public ::testing::Test {
-protected:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        std::string error;
-        ASSERT_TRUE(createHeadlessGLContext(context, error)) << error;
-    }
-    void TearDown() override { destroyHeadlessGLContext(context); }
-    HeadlessGLContext context;
-};
 
 struct Rgb {
     int r, g, b;
@@ -59,7 +45,7 @@ GLuint lightColourProgram() {
 
 }  // namespace
 
-TEST_F(HeadlessGL, IsACompatibilityContextWithGLEWLoaded) {
+TEST(HeadlessGL, IsACompatibilityContextWithGLEWLoaded) {
     ASSERT_NE(glGetString(GL_VERSION), nullptr);
     EXPECT_TRUE(GLEW_VERSION_2_0);
     EXPECT_TRUE(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object);
@@ -73,7 +59,7 @@ TEST_F(HeadlessGL, IsACompatibilityContextWithGLEWLoaded) {
 // Red (near, from a buffer object and the lighting program) over green (far,
 // immediate mode, drawn later): with depth testing red must stay on top where
 // they overlap, in both depth formats; blue is the cleared background.
-TEST_F(HeadlessGL, DrawsWithDepthTestIntoTheFramebufferAndReadsRowsTopDown) {
+TEST(HeadlessGL, DrawsWithDepthTestIntoTheFramebufferAndReadsRowsTopDown) {
     const int width = 61, height = 40;  // 61 * 3 is not a multiple of 4
     for (DepthFormat format : {DepthFormat::Depth24, DepthFormat::Depth32F}) {
         OffscreenFramebuffer target;
@@ -130,7 +116,7 @@ TEST_F(HeadlessGL, DrawsWithDepthTestIntoTheFramebufferAndReadsRowsTopDown) {
     }
 }
 
-TEST_F(HeadlessGL, RefusesImpossibleSizesWithAMessage) {
+TEST(HeadlessGL, RefusesImpossibleSizesWithAMessage) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{maxSize + 1, 10}}) {

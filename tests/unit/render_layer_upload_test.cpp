@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/layer_upload.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,9 +33,9 @@ TEST(LayerUpload, EmptyGridWindowChangesNothing) {
     GridLayer huge = makeGrid(1, 1, 0, 0, 1, -9999, {1});
     huge.width = huge.height = 50000;
     huge.vertexCount = 5;
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     EXPECT_EQ(buildGridGeometry(ctx, huge, WindowSquare{1, 1, 50000}, true, true, true), -1.0f);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in malloc 1D float");
+    EXPECT_EQ(messages.text(), "error in malloc 1D float");
     EXPECT_EQ(huge.vertexCount, 5);
 
     EXPECT_EQ(grid.vertexCount, 42);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene_lines.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 using Lines = std::vector<std::string>;
@@ -39,9 +40,9 @@ TEST(ReadSceneLines, KeepsLinesByTheLexicalRules) {
 }
 
 TEST(ReadSceneLines, UnreadableFileGivesMessageAndNoLines) {
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     Lines lines = readSceneLines("/nonexistent/scene.txt");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(messages.text(),
               "ERROR parsing: file '/nonexistent/scene.txt' was not found\n");
     EXPECT_TRUE(lines.empty());
 }
@@ -103,22 +104,20 @@ TEST(ReadSceneText, LineLongerThanOneMegabyteEndsTheText) {
     TempDir dir;
     const std::string path = dir.file("long.txt");
     writeTextFile(path, "tilesize 7\n" + std::string((1 << 20) + 1, 'x') + "\npos 1 2 3\n");
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     std::optional<std::string> text = readSceneText(path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(messages.take(),
               "scene file " + path + " line 2: longer than 1 MB, the rest of the file is not read\n");
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "tilesize 7\n");
 
     writeTextFile(path, "tilesize 7\n" + std::string(1 << 20, 'x') + "\n");  // at the limit
-    testing::internal::CaptureStdout();
     text = readSceneText(path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(messages.take(), "");
     EXPECT_EQ(text->size(), 12u + (1 << 20));
 
-    testing::internal::CaptureStdout();
     text = readSceneText("/dev/zero");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(messages.take(),
               "scene file /dev/zero line 1: longer than 1 MB, the rest of the file is not read\n");
     EXPECT_EQ(text, std::optional<std::string>(""));
 }

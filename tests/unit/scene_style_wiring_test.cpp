@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene_parser.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -14,10 +15,9 @@ namespace {
 SceneDescription parseText(const TempDir& dir, const std::string& text, std::string* printed = nullptr) {
     const std::string path = dir.file("scene.txt");
     writeTextFile(path, text);
-    testing::internal::CaptureStdout();
+    MessageCapture messages;
     SceneDescription scene = parseSceneFile(path);
-    const std::string out = testing::internal::GetCapturedStdout();
-    if (printed) *printed = out;
+    if (printed) *printed = messages.text();
     return scene;
 }
 
