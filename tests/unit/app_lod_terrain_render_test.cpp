@@ -151,6 +151,7 @@ struct Prepared {
     bool heldWhole = false;
     std::vector<std::string> probes;
     size_t lit = 0;
+    std::string console;  // what preparing the scene printed
 };
 
 Prepared prepareAndDraw(const std::string& sceneText, const std::string& path) {
@@ -166,7 +167,7 @@ Prepared prepareAndDraw(const std::string& sceneText, const std::string& path) {
         initGLState(200, 150);
         testing::internal::CaptureStdout();
         EXPECT_TRUE(prepareScene(ctx, parseSceneFile(path)));
-        testing::internal::GetCapturedStdout();
+        found.console = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(ctx.layers.grids.empty());
         if (ctx.layers.grids.empty()) return found;
         ctx.view.lightingProgram = linkLightingProgramQuietly();
@@ -218,5 +219,9 @@ TEST_F(LodTerrainRender, AGridOverTheMemoryAvailableOpensAndDrawsWithLod) {
     capAvailableMemory(-1);
     EXPECT_FALSE(whole.heldWhole);
     EXPECT_EQ(whole.lit, 0u);
+    EXPECT_NE(whole.console.find("left empty"), std::string::npos) << whole.console;
+    // Nothing asks for the whole raster: no refusal, the grid keeps its place in the scene.
+    EXPECT_EQ(lod.console.find("left empty"), std::string::npos) << lod.console;
+    EXPECT_EQ(lod.console.find("holds no cells"), std::string::npos) << lod.console;
     EXPECT_GT(lod.lit, size_t{200 * 150 / 20});
 }
