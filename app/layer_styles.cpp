@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/lod_grid_reads.h"
 #include "app/navigation.h"
 #include "geometry/colour_ramp.h"
 #include "geometry/legend_composite.h"
@@ -99,7 +100,9 @@ void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {
     for (GridLayer& grid : layers.grids) {
         if (grid.style.startMode >= 0) setGridMode(grid, grid.style.startMode);
         if (!grid.style.hasRamp) continue;
-        const ValueRange own = grid.values ? layerRange(grid.values.get(), cellCount(grid), grid.noData) : ValueRange{};
+        const ValueRange own = grid.values      ? layerRange(grid.values.get(), cellCount(grid), grid.noData)
+                               : valuesInFile(grid) ? lodGridRange(grid)
+                                                    : ValueRange{};
         if (!resolveStyleRamp(grid.style, own, none, message)) report(message);
         keepOwnValues(grid);
     }
@@ -178,8 +181,9 @@ void refreshLegend(ViewerContext& ctx) {
 double lowestPoint(const SceneLayers& layers) {
     double lowest = INFINITY;
     for (const GridLayer& grid : layers.grids) {
-        if (!grid.values) continue;
-        const ValueRange range = layerRange(grid.values.get(), cellCount(grid), grid.noData);
+        if (!grid.values && !valuesInFile(grid)) continue;
+        const ValueRange range =
+            grid.values ? layerRange(grid.values.get(), cellCount(grid), grid.noData) : lodGridRange(grid);
         if (range.valid) lowest = std::min(lowest, range.min);
     }
     for (const MeshLayer& mesh : layers.meshes)

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/lod_grid_reads.h"
 #include "geometry/grid_geometry.h"
+#include "geometry/lod_pick.h"
 #include "geometry/ray_pick.h"
 #include "model/scene_setup.h"
 #include "readers/cell_lookup.h"
@@ -21,6 +23,11 @@ ProbePick pickAtPixel(const ViewerContext& ctx, int px, int py) {
     const WindowSquare square = lastBuiltWindow(ctx);
     for (const GridLayer& grid : ctx.layers.grids) {
         if (!drawn(grid) || grid.vertexCount == 0) continue;
+        if (grid.lodTerrain && grid.lodTerrain->readable && !grid.values) {
+            SurfaceHit hit = pickLodTerrain(ray, *grid.lodTerrain, ctx.sceneOriginX, ctx.sceneOriginY);
+            if (hit.hit && (!best.hit || hit.t < best.t)) best = hit;
+            continue;
+        }
         GridWindow w = gridWindow(grid.width, grid.height, grid.xll, grid.yll, grid.cellSize, square.x0,
                                   square.y0, square.side, square.side);
         SurfaceHit hit = pickGridCell(ray, grid, w.i0, w.i1, w.j0, w.j1, ctx.sceneOriginX, ctx.sceneOriginY);
@@ -54,6 +61,12 @@ std::string probeLine(const ViewerContext& ctx, double x, double y) {
         line += separator;
         separator = "; ";
         line += grid.path + " ";
+        if (valuesInFile(grid)) {
+            bool inside = false;
+            line += lodProbeText(grid, x, y, inside);
+            anyInside = anyInside || inside;
+            continue;
+        }
         CellIndex cell = cellAt(grid.width, grid.height, grid.xll, grid.yll, grid.cellSize, x, y);
         if (!cell.inside || !grid.values) {
             line += "outside";

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/layer_styles.h"
+#include "app/lod_grid_reads.h"
 #include "loading/scene_loading.h"
 #include "model/scene_setup.h"
 #include "readers/grid_accumulation.h"
@@ -22,6 +23,7 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
         emitMessage(MessageKind::Note, "height: %d width: %d xll: %f yll: %f\n", grid.height, grid.width, grid.xll,
                     grid.yll);
         float top = buildGridGeometry(ctx, grid, square, true, true, true);
+        if (valuesInFile(grid)) top = lodWindowTop(ctx, grid, square);
         ctx.window.originX = square.x0;
         ctx.window.originY = square.y0;
         if (i == 0 && positionGiven) ctx.camera.z = start.z == 0 ? static_cast<double>(top) : start.z;

@@ -12,34 +12,6 @@ int64_t sampleBelow(int64_t n, int32_t level, int64_t p0, int32_t count, double 
     return p;
 }
 
-// Error and height range of a tile from its children's, depth first: a tile
-// is done once its children are, so only one branch of samples is in use.
-bool fillInfo(LodTerrain& terrain, TileKey key) {
-    const std::shared_ptr<const TileSamples> samples = lodTileSamples(terrain, key);
-    if (!samples) return false;
-    TileInfo info;
-    bool anyValue = samples->anyValue;
-    info.minZ = samples->minZ;
-    info.maxZ = samples->maxZ;
-    double deviation = 0, childError = 0;
-    for (const TileKey& child : tileChildren(terrain.raster.layout, key)) {
-        if (!fillInfo(terrain, child)) return false;
-        const TileInfo& c = terrain.infos[child];
-        const std::shared_ptr<const TileSamples> childSamples = lodTileSamples(terrain, child);
-        if (!childSamples) return false;
-        deviation = std::max(deviation, surfaceDeviation(terrain.raster.layout, key, *samples, child, *childSamples));
-        childError = std::max(childError, c.geometricError);
-        if (childSamples->anyValue) {
-            info.minZ = anyValue ? std::min(info.minZ, c.minZ) : c.minZ;
-            info.maxZ = anyValue ? std::max(info.maxZ, c.maxZ) : c.maxZ;
-            anyValue = true;
-        }
-    }
-    info.geometricError = deviation + childError;
-    terrain.infos[key] = info;
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key) {
@@ -84,10 +56,43 @@ double surfaceDeviation(const LodRaster& raster, TileKey coarse, const TileSampl
     return worst;
 }
 
+bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
+    const auto known = terrain.infos.find(key);
+    if (known != terrain.infos.end()) {
+        info = known->second;
+        return true;
+    }
+    const std::shared_ptr<const TileSamples> samples = lodTileSamples(terrain, key);
+    if (!samples) return false;
+    TileInfo found;
+    bool anyValue = samples->anyValue;
+    found.minZ = samples->minZ;
+    found.maxZ = samples->maxZ;
+    double deviation = 0;
+    for (const TileKey& child : tileChildren(terrain.raster.layout, key)) {
+        const std::shared_ptr<const TileSamples> childSamples = lodTileSamples(terrain, child);
+        if (!childSamples) return false;
+        deviation = std::max(deviation, surfaceDeviation(terrain.raster.layout, key, *samples, child, *childSamples));
+        if (!childSamples->anyValue) continue;
+        found.minZ = anyValue ? std::min(found.minZ, double{childSamples->minZ}) : childSamples->minZ;
+        found.maxZ = anyValue ? std::max(found.maxZ, double{childSamples->maxZ}) : childSamples->maxZ;
+        anyValue = true;
+    }
+    // Level 1 stands on the cells themselves: its deviation is its error. Above
+    // it the levels below are not read; their steps, each at most about half
+    // the one above on terrain the overviews resolve, add at most as much again.
+    found.geometricError = key.level <= 1 ? deviation : 2 * deviation;
+    terrain.infos[key] = found;
+    info = found;
+    return true;
+}
+
 bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain) {
     terrain = LodTerrain{};
     terrain.cache.byteBound = cacheBytes;
     if (!openTiledRaster(path, terrain.raster)) return false;
     if (terrain.raster.layout.width <= 0 || terrain.raster.layout.height <= 0) return false;
-    return fillInfo(terrain, {rootLevel(terrain.raster.layout), 0, 0});
+    TileInfo root;
+    terrain.readable = lodTileInfo(terrain, {rootLevel(terrain.raster.layout), 0, 0}, root);
+    return terrain.readable;
 }

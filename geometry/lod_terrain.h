@@ -1,5 +1,6 @@
 // One grid drawn through the level-of-detail tile tree: its open raster, its
-// tile cache and every tile's error, and the tiles a view needs.
+// tile cache, the errors of the tiles looked at so far, and the tiles a view
+// needs.
 #pragma once
 
 #include <memory>
@@ -14,15 +15,20 @@
 struct LodTerrain {
     TiledRaster raster;
     TileCache cache;
-    std::unordered_map<TileKey, TileInfo, TileKeyHash> infos;  // every tile of the tree
+    std::unordered_map<TileKey, TileInfo, TileKeyHash> infos;  // the tiles whose error is known
+    bool readable = false;       // the raster opened and its root tile was read
     std::vector<TileKey> drawn;  // the tiles of the last geometry built
     double drawnExaggeration = 1;
 };
 
-// Opens the raster and finds every tile's error and height range, reading the
-// tree once from the finest level up. False (with the reader's message) when
-// the raster cannot be opened or read.
+// Opens the raster and reads its root tile: nothing is read whole. False
+// (with the reader's message) when the raster cannot be opened or read.
 bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain);
+
+// A tile's error and height range, found when first asked from its own
+// samples and its children's (one level finer, from the file's overviews),
+// then kept: it depends on the file only, so every run selects alike.
+bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info);
 
 // A tile's samples from the cache, read when not held; null when unreadable.
 std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key);

@@ -1,7 +1,9 @@
 #include "loading/scene_loading.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -10,8 +12,28 @@
 #include "model/no_data.h"
 #include "readers/mesh_reader.h"
 #include "readers/raster_reader.h"
+#include "readers/raster_tiles.h"
 #include "readers/vector_reader.h"
 #include "model/messages.h"
+
+// A grid drawn through the tile tree keeps only its placement: its values are
+// read from the file as views, probes and stacking need them.
+static void openLodGrid(GridLayer& grid) {
+    emitMessage(MessageKind::Note, "%s\n", grid.path.c_str());
+    TiledRaster raster;
+    if (!openTiledRaster(grid.path, raster)) return;
+    if (raster.layout.width > INT32_MAX || raster.layout.height > INT32_MAX) {
+        emitMessage(MessageKind::Problem, "raster %s is too large: %lld x %lld cells\n", grid.path.c_str(),
+                    static_cast<long long>(raster.layout.width), static_cast<long long>(raster.layout.height));
+        return;
+    }
+    grid.width = static_cast<int32_t>(raster.layout.width);
+    grid.height = static_cast<int32_t>(raster.layout.height);
+    grid.cellSize = raster.layout.cellSize;
+    grid.xll = raster.layout.xll;
+    grid.yll = raster.layout.yll;
+    grid.noData = std::numeric_limits<double>::quiet_NaN();  // tiles carry NaN where the file has no value
+}
 
 static void loadGrid(GridLayer grid, SceneLayers& layers) {
     if (refuseSpecialFile(grid.path)) return;
@@ -19,8 +41,11 @@ static void loadGrid(GridLayer grid, SceneLayers& layers) {
         emitMessage(MessageKind::Problem, "file %s does not exist\n", grid.path.c_str());
         return;
     }
-    readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
-                   grid.noData);
+    if (grid.lod)
+        openLodGrid(grid);
+    else
+        readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
+                       grid.noData);
     layers.grids.push_back(std::move(grid));
 }
 
@@ -115,12 +140,18 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
 
 bool loadScene(const SceneDescription& scene, ViewerContext& ctx) {
     SceneLayers& layers = ctx.layers;
+    // --lod, when given, was set before and wins.
+    if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
     for (const SceneLayerEntry& entry : scene.layers) {
         bool goOn = true;
         std::visit(
-            [&layers, &goOn](const auto& record) {
+            [&layers, &goOn, lod = ctx.lod.enabled](const auto& record) {
                 using Record = std::decay_t<decltype(record)>;
-                if constexpr (std::is_same_v<Record, GridLayer>) loadGrid(record, layers);
+                if constexpr (std::is_same_v<Record, GridLayer>) {
+                    GridLayer grid = record;
+                    grid.lod = lod && !grid.add;
+                    loadGrid(std::move(grid), layers);
+                }
                 if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(record, layers);
                 if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(record, layers);
                 if constexpr (std::is_same_v<Record, VectorFieldLayer>) loadVectorField(record, layers);
@@ -133,8 +164,5 @@ bool loadScene(const SceneDescription& scene, ViewerContext& ctx) {
     ctx.camera.heading = scene.heading;
     ctx.camera.pitch = scene.pitch;
     ctx.window.tileSize = scene.tileSize;
-    // --lod, when given, was set before and wins.
-    if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
-    for (GridLayer& grid : layers.grids) grid.lod = ctx.lod.enabled && !grid.add;
     return true;
 }

@@ -3,8 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+
+#include "readers/raster_window.h"
+
+namespace {
+
+// A base drawn through the tile tree holds no values: the cells under the
+// target (one more each way, for centres on a border) are read from its file,
+// so stacking needs memory for the target's extent only.
+void accumulateOnFile(GridLayer& target, const GridLayer& source, double threshold) {
+    TiledRaster raster;
+    if (!openTiledRaster(source.path, raster)) return;
+    // Clamped before the conversion: NaN or huge placements never reach an int.
+    auto index = [&](double v, double origin) {
+        return static_cast<int64_t>(std::clamp(std::floor((v - origin) / source.cellSize + 0.5), -2.0, 4e9));
+    };
+    const int64_t i0 = index(target.xll, source.xll), i1 = index(target.xll + target.width * target.cellSize, source.xll);
+    const int64_t j0 = index(target.yll, source.yll), j1 = index(target.yll + target.height * target.cellSize, source.yll);
+    GridLayer window;
+    if (!readRasterWindow(raster, i0 - 1, i1 + 1, j0 - 1, j1 + 1, window)) return;
+    accumulateGrid(target, window, threshold);
+}
+
+}  // namespace
 
 void accumulateGrid(GridLayer& target, const GridLayer& source, double threshold) {
+    if (target.values && !source.values && source.lod && source.width > 0) return accumulateOnFile(target, source, threshold);
     if (!target.values || !source.values) return;
     float* values = target.values.get();
     const float* base = source.values.get();

@@ -28,9 +28,9 @@ bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid) {
     if (!grid.lodTerrain) {
         grid.lodTerrain = std::make_shared<LodTerrain>();
         // A raster the tree cannot read keeps its window drawing.
-        if (!openLodTerrain(grid.path, ctx.lod.cacheBytes, *grid.lodTerrain)) grid.lodTerrain->infos.clear();
+        openLodTerrain(grid.path, ctx.lod.cacheBytes, *grid.lodTerrain);
     }
-    return !grid.lodTerrain->infos.empty();
+    return grid.lodTerrain->readable;
 }
 
 float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeight, bool force) {
@@ -39,7 +39,9 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     // Heights are drawn stretched above lowestZ: so are boxes and errors.
     const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
     auto infoOf = [&](TileKey key) {
-        TileInfo info = terrain.infos[key];
+        // A tile that cannot be read is not split: it is left out of the drawing.
+        TileInfo info;
+        if (!lodTileInfo(terrain, key, info)) return TileInfo{};
         info.geometricError *= std::fabs(stretch);
         info.minZ = low + stretch * (info.minZ - low);
         info.maxZ = low + stretch * (info.maxZ - low);
@@ -52,7 +54,8 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     double skirtDepth = 0;
     for (const TileKey& key : chosen) {
         tiles.push_back({key, lodTileSamples(terrain, key)});
-        skirtDepth = std::max(skirtDepth, terrain.infos[key].geometricError);
+        TileInfo info;
+        if (lodTileInfo(terrain, key, info)) skirtDepth = std::max(skirtDepth, info.geometricError);
     }
     // Neighbours of other levels differ by at most both their errors.
     GridGeometry g = lodTileGeometry(raster, tiles, 2 * skirtDepth, grid.style, grid.color, grid.xll, grid.yll);

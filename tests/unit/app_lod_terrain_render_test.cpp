@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/probe.h"
 #include "app/scene_preparation.h"
 #include "geometry/lod_terrain.h"
+#include "model/memory_limits.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
 #include "tests/support/headless_gl.h"
@@ -132,7 +134,86 @@ TEST_F(LodTerrainRender, TwoRunsGiveTheSamePixels) {
 
 TEST_F(LodTerrainRender, AnEnlargedImageRefinesAsItsOwnPixelsAsk) {
     // Twice the pixels see every error twice as large: more tiles, finer.
-    const View v{150, -700, 700, 0, -40};
+    const View v{150, -900, 900, 0, -40};
     const Drawn once = draw("lod 1\n", v, 1), twice = draw("lod 1\n", v, 2);
     EXPECT_GT(twice.vertices, once.vertices);
+}
+
+namespace {
+
+// What a prepared scene found of its first grid, with or without lod.
+struct Prepared {
+    double cameraZ = 0, originX = 0, originY = 0, lowestZ = 0, rampMin = 0, rampMax = 0;
+    bool heldWhole = false;
+    std::vector<std::string> probes;
+    size_t lit = 0;
+    std::string console;  // what preparing the scene printed
+};
+
+Prepared prepareAndDraw(const std::string& sceneText, const std::string& path) {
+    Prepared found;
+    {
+        MessageCapture capture;
+        ViewerContext ctx;
+        writeTextFile(path, sceneText);
+        ctx.view.windowWidth = 200;
+        ctx.view.windowHeight = 150;
+        initGLState(200, 150);
+        EXPECT_TRUE(prepareScene(ctx, parseSceneFile(path)));
+        found.console = capture.take();
+        EXPECT_FALSE(ctx.layers.grids.empty());
+        if (ctx.layers.grids.empty()) return found;
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
+        found.cameraZ = ctx.camera.z;
+        found.originX = ctx.sceneOriginX;
+        found.originY = ctx.sceneOriginY;
+        found.lowestZ = ctx.view.lowestZ;
+        found.rampMin = ctx.layers.grids[0].style.min;
+        found.rampMax = ctx.layers.grids[0].style.max;
+        found.heldWhole = static_cast<bool>(ctx.layers.grids[0].values);
+        for (const auto& [x, y] : {std::pair{10.5, 10.5}, {150.2, 77.7}, {299.5, 299.5}, {-5.0, 40.0}})
+            found.probes.push_back(probeLine(ctx, x, y));
+        ctx.camera = {150 - ctx.sceneOriginX, -400 - ctx.sceneOriginY, 450, 0, -40, 5};
+        capture.take();
+        found.lit = litPixels(captureOrFail(ctx, 1, CaptureMethod::onePass));
+        capture.take();
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(LodTerrainRender, ValuesComeFromTheFileAsTheWholeGridGivesThem) {
+    const std::string scene = "grid " + dir.file("hills.tif") + " 200 180 150\nramp viridis auto\npos 150 150 0\n";
+    const Prepared whole = prepareAndDraw(scene, dir.file("whole.txt"));
+    const Prepared lod = prepareAndDraw(scene + "lod 1\n", dir.file("lod.txt"));
+    EXPECT_TRUE(whole.heldWhole);
+    EXPECT_FALSE(lod.heldWhole);
+    // The start height rule, the origin and the probe: the file's own values.
+    EXPECT_EQ(lod.cameraZ, whole.cameraZ);
+    EXPECT_EQ(lod.originX, whole.originX);
+    EXPECT_EQ(lod.originY, whole.originY);
+    EXPECT_EQ(lod.probes, whole.probes);
+    // Ranges come from an overview or a subsample: close, not exact.
+    const double span = whole.rampMax - whole.rampMin;
+    EXPECT_NEAR(lod.rampMin, whole.rampMin, 0.05 * span);
+    EXPECT_NEAR(lod.rampMax, whole.rampMax, 0.05 * span);
+    EXPECT_NEAR(lod.lowestZ, whole.lowestZ, 0.05 * span);
+    EXPECT_GT(lod.lit, size_t{200 * 150 / 20});
+}
+
+TEST_F(LodTerrainRender, AGridOverTheMemoryAvailableOpensAndDrawsWithLod) {
+    // A third of the raster's bytes: too little to hold it whole, enough for tiles and the image.
+    capAvailableMemory(int64_t{kCells} * kCells * 4 / 3);
+    const std::string scene = "grid " + dir.file("hills.tif") + " 200 180 150\n";
+    const Prepared whole = prepareAndDraw(scene, dir.file("whole.txt"));
+    const Prepared lod = prepareAndDraw(scene + "lod 1\n", dir.file("lod.txt"));
+    capAvailableMemory(-1);
+    EXPECT_FALSE(whole.heldWhole);
+    EXPECT_EQ(whole.lit, 0u);
+    EXPECT_NE(whole.console.find("left empty"), std::string::npos) << whole.console;
+    // Nothing asks for the whole raster: no refusal, the grid keeps its place in the scene.
+    EXPECT_EQ(lod.console.find("left empty"), std::string::npos) << lod.console;
+    EXPECT_EQ(lod.console.find("holds no cells"), std::string::npos) << lod.console;
+    EXPECT_GT(lod.lit, size_t{200 * 150 / 20});
 }

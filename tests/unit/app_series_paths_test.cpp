@@ -91,21 +91,22 @@ protected:
                                  "tif_dir " + series + " 0 0 255 add\nramp depth 0 1.5\nmode 5\n"
                                  "pos 11.5 -14 22\nangles 0 -50\nout_dir " + dir.file("out") + "\n");
     }
-    void TearDown() override { destroyHeadlessGLContext(gl); }
+    void TearDown() override { gl = HeadlessGLContext{}; }
 
     // The viewer's start-up in a headless context of the view's size.
     void startViewer(ViewerContext& ctx) {
-        if (!gl.context) {
+        if (!gl) {
             std::string error;
-            ASSERT_TRUE(createHeadlessGLContext(gl, error)) << error;
+            gl = createHeadlessGLContext(error);
+            ASSERT_TRUE(gl) << error;
         }
         ctx.view.windowWidth = ctx.view.windowHeight = viewSize;
         initGLState(viewSize, viewSize);
-        testing::internal::CaptureStdout();
+        MessageCapture capture;
         const bool prepared = prepareScene(ctx, parseSceneFile(scenePath));
         ctx.view.lightingProgram = setupShaders();
         ctx.view.rampLightingProgram = setupRampShaders();
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = capture.take();
         ASSERT_TRUE(prepared) << printed;
     }
 
@@ -132,9 +133,9 @@ TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike)
     options.width = options.height = viewSize;
     options.quiet = true;
     mkdir(options.outDir.c_str(), 0777);
-    testing::internal::CaptureStdout();
+    MessageCapture capture;
     const int status = renderWithOptions(options);
-    testing::internal::GetCapturedStdout();
+    capture.take();
     ASSERT_EQ(status, 0);
     const std::vector<uint8_t> rendered[] = {readPngRgb(options.outDir + "/shot_depth_1.tif.png"),
                                              readPngRgb(options.outDir + "/shot_depth_2.tif.png")};
@@ -143,9 +144,9 @@ TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike)
 
     ViewerContext batch;
     startViewer(batch);
-    testing::internal::CaptureStdout();
+    capture.take();
     renderTifDir(batch, batch.layers.tifDirs[0], dir.file("out"), nullptr);
-    testing::internal::GetCapturedStdout();
+    capture.take();
     for (int k = 0; k < 2; ++k) {
         const std::string name = "shot_depth_" + std::to_string(k + 1) + ".tif.png";
         EXPECT_EQ(differingPixels(readPngRgb(dir.file("out/" + name)), rendered[k]), 0u) << "key n, " << name;
@@ -156,16 +157,16 @@ TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike)
     ViewerSession session;
     startViewer(stepped);
     for (int k : {0, 1, 0, 1}) {
-        testing::internal::CaptureStdout();
+        capture.take();
         const bool stepDone = stepSeries(stepped, session, k == 0 ? -1 : +1);
-        testing::internal::GetCapturedStdout();
+        capture.take();
         ASSERT_TRUE(stepDone);
         EXPECT_EQ(differingPixels(frame(stepped), rendered[k]), 0u) << "stepped to file " << k + 1;
     }
     // The envelope of a series that only grows is its last file.
-    testing::internal::CaptureStdout();
+    capture.take();
     showEnvelope(stepped, session);
-    testing::internal::GetCapturedStdout();
+    capture.take();
     const std::vector<uint8_t> envelope = frame(stepped);
     EXPECT_EQ(differingPixels(envelope, rendered[1]), 0u) << "key x";
 

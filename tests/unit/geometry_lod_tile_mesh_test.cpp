@@ -31,7 +31,9 @@ TEST(LodTileMesh, SkirtsCoverTheStepAtASeamBetweenLevels) {
     for (const TileKey& key : keys) {
         tiles.push_back({key, lodTileSamples(terrain, key)});
         ASSERT_NE(tiles.back().samples, nullptr);
-        depth = std::max(depth, 2 * terrain.infos.at(key).geometricError);
+        TileInfo info;
+        ASSERT_TRUE(lodTileInfo(terrain, key, info));
+        depth = std::max(depth, 2 * info.geometricError);
     }
     ASSERT_GT(depth, 0);
     LayerStyle style;

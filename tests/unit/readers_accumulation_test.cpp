@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/grid_accumulation.h"
+#include "readers/raster_reader.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -143,3 +144,39 @@ TEST(AccumulationSelf, EmptyGridsAreLeftAlone) {
 }
 
 }  // namespace
+
+// A base drawn through the tile tree holds no values: its file gives them,
+// and the stacked grid is the one a base held whole gives.
+TEST(AccumulationOnAFileBase, StacksAsOnTheBaseHeldWhole) {
+    TempDir dir;
+    RasterSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.geoTransform = {100, 2, 0, 260, 0, -2};
+    spec.hasNoData = true;
+    for (int r = 0; r < spec.height; ++r)
+        for (int c = 0; c < spec.width; ++c) spec.rowsTopDown.push_back(c == 7 && r == 3 ? -9999 : r * 100 + c);
+    writeRaster(dir.file("base.tif"), spec);
+    GridLayer whole;
+    readGridRaster(dir.file("base.tif"), whole.values, whole.width, whole.height, whole.cellSize, whole.xll, whole.yll,
+                   whole.noData);
+    ASSERT_TRUE(whole.values);
+    GridLayer inFile = whole;
+    inFile.values.reset();
+    inFile.lod = true;
+    inFile.path = dir.file("base.tif");
+    // A depth grid of finer cells reaching past the base's south-west corner.
+    std::vector<float> depths;
+    for (int k = 0; k < 30 * 25; ++k) depths.push_back(k % 7 == 0 ? 0.0f : 0.5f + k % 3);
+    GridLayer onWhole = makeGrid(30, 25, 90.5, 201.5, 1.5, -1, depths);
+    GridLayer onFile = makeGrid(30, 25, 90.5, 201.5, 1.5, -1, depths);
+    accumulateGrid(onWhole, whole, 0.1);
+    accumulateGrid(onFile, inFile, 0.1);
+    int stacked = 0;
+    for (int k = 0; k < 30 * 25; ++k) {
+        const float a = onWhole.values[k], b = onFile.values[k];
+        EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)) || (a == -1 && b == -1)) << k << ": " << a << " " << b;
+        stacked += a > 100;
+    }
+    EXPECT_GT(stacked, 100);
+}
