@@ -398,6 +398,14 @@ bool takeGivenRange(SceneDescription& scene, const RenderOptions& options) {
     return taken;
 }
 
+// A run that draws nothing and prints no range has no use for the range a
+// "ramp ... series" line would read the whole series for.
+void dropUnusedSeriesRamps(SceneDescription& scene) {
+    for (SceneLayerEntry& entry : scene.layers)
+        if (TifDirSource* source = std::get_if<TifDirSource>(&entry))
+            if (source->style.range == StyleRange::Series) source->style.hasRamp = false;
+}
+
 // Paths the run writes as files of their own must not name a pipe, a device,
 // a link or a file the user may not write: replacing it would be no write.
 bool replaceableOutputs(const RenderOptions& options) {
@@ -481,6 +489,7 @@ int renderWithOptions(const RenderOptions& options) {
     }
     SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
     for (const std::string& line : scene.ignored) report(line);
+    if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {
         report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");
         setMessageSink(nullptr);

@@ -265,6 +265,9 @@ class RenderTest(ViewerTest):
             self.assertEqual(read_bytes(self.path("parts/" + name)), read_bytes(self.path("whole/" + name)), name)
         unshared = self.render("ramp.txt", "--out", "parts", "--quiet", "--part", "1/3", *small)
         self.assertIn("series range: steps/third.tif skipped", unshared.stderr)
+        # A product alone colours nothing: no range pass either.
+        envelope = self.render("ramp.txt", "--quiet", "--envelope", "envelope")
+        self.assertNotIn("series range:", envelope.stdout + envelope.stderr)
 
     def test_probe_csv_and_envelope_without_a_display(self):
         # The north-west cell is wet in every file: 0.5, 1.0, 1.5 m.
