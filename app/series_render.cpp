@@ -280,6 +280,56 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
     return failures;
 }
 
+// The video beside the frames, when asked for; false (counted) when it
+// cannot be opened.
+bool openSinkVideo(ImageSink& sink, const RenderOptions& options, RunTally& tally) {
+    if (options.video.empty()) return true;
+    std::string error;
+    if (!openVideo(sink.video, options.video, options.width * options.factor, options.height * options.factor,
+                   options.fps, error)) {
+        report("video " + options.video + ": " + error);
+        ++tally.failures;
+        return false;
+    }
+    sink.videoOpen = true;
+    return true;
+}
+
+// Waits for the last image and ends the video: finished under its name, or
+// (failed or interrupted, when it would stop part-way) removed.
+void closeSink(ImageSink& sink, const RenderOptions& options, RunTally& tally) {
+    sink.settle();
+    tally.failures += sink.failures;
+    if (!sink.videoOpen) return;
+    std::string error;
+    if (interruptSignal() != 0) {
+        abandonVideo(sink.video);
+    } else if (sink.videoFailed || !finishVideo(sink.video, error)) {
+        if (!sink.videoFailed) report("video " + options.video + ": " + error);
+        abandonVideo(sink.video);
+        ++tally.failures;
+    }
+}
+
+// Draws the scene as it stands into one frame and hands it to the sink; a
+// frame in which nothing was drawn is written but counts as a failure.
+void captureFrame(ViewerContext& ctx, const RenderOptions& options, const std::optional<Font>& font,
+                  const std::string& label, const std::string& path, ImageSink& sink, RunTally& tally) {
+    auto image = std::make_shared<CapturedImage>();
+    std::string error;
+    if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
+        report("could not draw " + path + ": " + error);
+        ++tally.failures;
+        return;
+    }
+    if (nothingDrawn(*image, ctx.view.blackBackground)) {
+        report(path + ": nothing drawn, every pixel is background");
+        ++tally.failures;
+    }
+    if (font) drawLabel(*image, *font, label, options.factor);
+    submitImage(sink, image, path);
+}
+
 void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names,
                   const std::string& outDir, RunTally& tally) {
     SceneLayers& layers = ctx.layers;
@@ -301,32 +351,16 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     seriesGrid(ctx, source, files[part.begin].listed);
     if (options.gridMode >= 0) setGridMode(layers.grids.back(), options.gridMode);
 
-    SeriesJob job;
-    job.source = source;
-    job.base = ctx.window.baseGridIndex >= 0 ? &layers.grids[ctx.window.baseGridIndex] : nullptr;
-    job.square = lastBuiltWindow(ctx);
-    job.switches = layers.grids.back();
-
+    SeriesJob job{source, ctx.window.baseGridIndex >= 0 ? &layers.grids[ctx.window.baseGridIndex] : nullptr,
+                  lastBuiltWindow(ctx), layers.grids.back()};
     std::optional<Font> font;
-    if (options.label != FrameLabel::None) {
-        font = openFirstFont(defaultFontCandidates(), error);
-        if (!font) {
-            report(error);
-            ++tally.failures;
-            return;
-        }
+    if (options.label != FrameLabel::None && !(font = openFirstFont(defaultFontCandidates(), error))) {
+        report(error);
+        ++tally.failures;
+        return;
     }
-
     ImageSink sink;
-    const int imageWidth = options.width * options.factor, imageHeight = options.height * options.factor;
-    if (!options.video.empty()) {
-        if (!openVideo(sink.video, options.video, imageWidth, imageHeight, options.fps, error)) {
-            report("video " + options.video + ": " + error);
-            ++tally.failures;
-            return;
-        }
-        sink.videoOpen = true;
-    }
+    if (!openSinkVideo(sink, options, tally)) return;
 
     Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
     std::future<CheckedFile> next =
@@ -340,7 +374,7 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         ++tally.files;
         if (!file.readable || checked.damaged) {
             report("could not read " + file.series.grid.path +
-                 (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
+                   (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
             ++tally.failures;
             continue;
         }
@@ -351,36 +385,14 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         if (slot.style.hasRamp) setLegendFrom(ctx, slot.style);
         uploadGridGeometry(ctx, slot, file.series.geometry, job.square,
                            slot.showRowLines || slot.showColumnLines, slot.showTriangles, slot.showQuads);
-
-        auto image = std::make_shared<CapturedImage>();
-        if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
-            report("could not draw " + file.name + ": " + error);
-            ++tally.failures;
-            continue;
-        }
-        const std::string path = outDir + "/shot_" + files[i].kept + ".png";
-        if (nothingDrawn(*image, ctx.view.blackBackground)) {
-            report(path + ": nothing drawn, every pixel is background");
-            ++tally.failures;
-        }
         // The step counts over the whole series, so a part labels as the whole run does.
-        if (font) drawLabel(*image, *font, frameLabelText(options.label, file.name, i + 1), options.factor);
-        submitImage(sink, image, path);
+        captureFrame(ctx, options, font, frameLabelText(options.label, file.name, i + 1),
+                     outDir + "/shot_" + files[i].kept + ".png", sink, tally);
     }
     if (next.valid()) next.wait();
-    sink.settle();
+    sink.settle();  // its failure lines before the bar's end
     finishProgress(progress);
-    tally.failures += sink.failures;
-    if (sink.videoOpen) {
-        // An interrupted video is not finished: it would stop part-way under its final name.
-        if (interruptSignal() != 0) {
-            abandonVideo(sink.video);
-        } else if (sink.videoFailed || !finishVideo(sink.video, error)) {
-            if (!sink.videoFailed) report("video " + options.video + ": " + error);
-            abandonVideo(sink.video);
-            ++tally.failures;
-        }
-    }
+    closeSink(sink, options, tally);
 }
 
 // --range: the ramps that would read the whole series for their range take
