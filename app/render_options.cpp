@@ -256,6 +256,16 @@ std::string uselessBecause(const OptionSpec& spec, const RenderOptions& o) {
     return name + " has no effect: --probe, --csv, --envelope and --series-range alone draw no image (add --frames)";
 }
 
+// "" when the options given make sense together, else the first reason not.
+std::string incoherence(const RenderOptions& options, const std::vector<const OptionSpec*>& given) {
+    if (options.quiet && options.verbose) return "--quiet and --verbose exclude each other";
+    if (options.rangeGiven && options.printRange)
+        return "--series-range reads the range that --range would give: use one of them";
+    for (const OptionSpec* spec : given)
+        if (std::string why = uselessBecause(*spec, options); !why.empty()) return why;
+    return "";
+}
+
 }  // namespace
 
 bool drawsFrames(const RenderOptions& options) {
@@ -328,19 +338,8 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
         return false;
     }
     options.scene = scene;
-    if (options.quiet && options.verbose) {
-        error = "--quiet and --verbose exclude each other";
-        return false;
-    }
-    if (options.rangeGiven && options.printRange) {
-        error = "--series-range reads the range that --range would give: use one of them";
-        return false;
-    }
-    for (const OptionSpec* spec : given) {
-        error = uselessBecause(*spec, options);
-        if (!error.empty()) return false;
-    }
-    return true;
+    error = incoherence(options, given);
+    return error.empty();
 }
 
 std::string renderUsage() {

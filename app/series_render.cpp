@@ -273,6 +273,56 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
     return failures;
 }
 
+// The video beside the frames, when asked for; false (counted) when it
+// cannot be opened.
+bool openSinkVideo(ImageSink& sink, const RenderOptions& options, RunTally& tally) {
+    if (options.video.empty()) return true;
+    std::string error;
+    if (!openVideo(sink.video, options.video, options.width * options.factor, options.height * options.factor,
+                   options.fps, error)) {
+        report("video " + options.video + ": " + error);
+        ++tally.failures;
+        return false;
+    }
+    sink.videoOpen = true;
+    return true;
+}
+
+// Waits for the last image and ends the video: finished under its name, or
+// (failed or interrupted, when it would stop part-way) removed.
+void closeSink(ImageSink& sink, const RenderOptions& options, RunTally& tally) {
+    sink.settle();
+    tally.failures += sink.failures;
+    if (!sink.videoOpen) return;
+    std::string error;
+    if (interruptSignal() != 0) {
+        abandonVideo(sink.video);
+    } else if (sink.videoFailed || !finishVideo(sink.video, error)) {
+        if (!sink.videoFailed) report("video " + options.video + ": " + error);
+        abandonVideo(sink.video);
+        ++tally.failures;
+    }
+}
+
+// Draws the scene as it stands into one frame and hands it to the sink; a
+// frame in which nothing was drawn is written but counts as a failure.
+void captureFrame(ViewerContext& ctx, const RenderOptions& options, const std::optional<Font>& font,
+                  const std::string& label, const std::string& path, ImageSink& sink, RunTally& tally) {
+    auto image = std::make_shared<CapturedImage>();
+    std::string error;
+    if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
+        report("could not draw " + path + ": " + error);
+        ++tally.failures;
+        return;
+    }
+    if (nothingDrawn(*image, ctx.view.blackBackground)) {
+        report(path + ": nothing drawn, every pixel is background");
+        ++tally.failures;
+    }
+    if (font) drawLabel(*image, *font, label, options.factor);
+    submitImage(sink, image, path);
+}
+
 void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names,
                   const std::string& outDir, RunTally& tally) {
     SceneLayers& layers = ctx.layers;
@@ -300,25 +350,13 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
                                     source.folder + "/" + files[part.begin].listed);
 
     std::optional<Font> font;
-    if (options.label != FrameLabel::None) {
-        font = openFirstFont(defaultFontCandidates(), error);
-        if (!font) {
-            report(error);
-            ++tally.failures;
-            return;
-        }
+    if (options.label != FrameLabel::None && !(font = openFirstFont(defaultFontCandidates(), error))) {
+        report(error);
+        ++tally.failures;
+        return;
     }
-
     ImageSink sink;
-    const int imageWidth = options.width * options.factor, imageHeight = options.height * options.factor;
-    if (!options.video.empty()) {
-        if (!openVideo(sink.video, options.video, imageWidth, imageHeight, options.fps, error)) {
-            report("video " + options.video + ": " + error);
-            ++tally.failures;
-            return;
-        }
-        sink.videoOpen = true;
-    }
+    if (!openSinkVideo(sink, options, tally)) return;
 
     Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
     std::future<CheckedFile> next =
@@ -338,36 +376,14 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         }
         for (const std::string& problem : checked.problems) report(problem);
         installSeriesGrid(ctx, SeriesPlace::seriesLayer, job.source, file.path, file.series);
-
-        auto image = std::make_shared<CapturedImage>();
-        if (!captureImage(ctx, options.factor, CaptureMethod::automatic, *image, error)) {
-            report("could not draw " + file.name + ": " + error);
-            ++tally.failures;
-            continue;
-        }
-        const std::string path = outDir + "/shot_" + files[i].kept + ".png";
-        if (nothingDrawn(*image, ctx.view.blackBackground)) {
-            report(path + ": nothing drawn, every pixel is background");
-            ++tally.failures;
-        }
         // The step counts over the whole series, so a part labels as the whole run does.
-        if (font) drawLabel(*image, *font, frameLabelText(options.label, file.name, i + 1), options.factor);
-        submitImage(sink, image, path);
+        captureFrame(ctx, options, font, frameLabelText(options.label, file.name, i + 1),
+                     outDir + "/shot_" + files[i].kept + ".png", sink, tally);
     }
     if (next.valid()) next.wait();
-    sink.settle();
+    sink.settle();  // its failure lines before the bar's end
     finishProgress(progress);
-    tally.failures += sink.failures;
-    if (sink.videoOpen) {
-        // An interrupted video is not finished: it would stop part-way under its final name.
-        if (interruptSignal() != 0) {
-            abandonVideo(sink.video);
-        } else if (sink.videoFailed || !finishVideo(sink.video, error)) {
-            if (!sink.videoFailed) report("video " + options.video + ": " + error);
-            abandonVideo(sink.video);
-            ++tally.failures;
-        }
-    }
+    closeSink(sink, options, tally);
 }
 
 // --range: the ramps that would read the whole series for their range take
@@ -383,6 +399,14 @@ bool takeGivenRange(SceneDescription& scene, const RenderOptions& options) {
         taken = true;
     }
     return taken;
+}
+
+// A run that draws nothing and prints no range has no use for the range a
+// "ramp ... series" line would read the whole series for.
+void dropUnusedSeriesRamps(SceneDescription& scene) {
+    for (SceneLayerEntry& entry : scene.layers)
+        if (TifDirSource* source = std::get_if<TifDirSource>(&entry))
+            if (source->style.range == StyleRange::Series) source->style.hasRamp = false;
 }
 
 // Paths the run writes as files of their own must not name a pipe, a device,
@@ -468,6 +492,7 @@ int renderWithOptions(const RenderOptions& options) {
     }
     SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
     for (const std::string& line : scene.ignored) report(line);
+    if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {
         report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");
         setMessageSink(nullptr);

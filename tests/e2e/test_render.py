@@ -2,9 +2,7 @@
 
 import os
 import pty
-import re
 import signal
-import stat
 import subprocess
 import time
 import unittest
@@ -30,7 +28,9 @@ def no_display_env():
     return env
 
 
-class RenderTest(ViewerTest):
+class RenderCase(ViewerTest):
+    """A small flood scene and its series; no tests of its own."""
+
     def setUp(self):
         super().setUp()
         os.mkdir(self.path("out"))
@@ -59,6 +59,20 @@ class RenderTest(ViewerTest):
         self.assertEqual(viewer.quit(), 0)
         return {name: read_png(self.path("out/" + name)) for name in os.listdir(self.path("out"))}
 
+    def series_variant(self, folder, files):
+        """A scene whose tif_dir is folder, holding copies of the series' files under new names."""
+        os.mkdir(self.path(folder))
+        for name, step in files:
+            with open(self.path("series/depth_%d.tif" % step), "rb") as source:
+                data = source.read()
+            with open(self.path(folder + "/" + name), "wb") as copy:
+                copy.write(data)
+        scene = folder + ".txt"
+        self.write(scene, self.scene.replace("tif_dir series", "tif_dir " + folder))
+        return scene
+
+
+class RenderTest(RenderCase):
     def test_frames_equal_the_n_key_with_no_x_server(self):
         viewer = self.viewer_shots()
         self.assertEqual(sorted(viewer), ["shot_depth_%d.tif.png" % k for k in (1, 2, 3)])
@@ -100,18 +114,6 @@ class RenderTest(ViewerTest):
             decoded = read_png(self.path("frames/%d.png" % k))
             self.assertTrue(np.array_equal(decoded, read_png(self.path("frames/shot_depth_%d.tif.png" % k))))
 
-    def series_variant(self, folder, files):
-        """A scene whose tif_dir is folder, holding copies of the series' files under new names."""
-        os.mkdir(self.path(folder))
-        for name, step in files:
-            with open(self.path("series/depth_%d.tif" % step), "rb") as source:
-                data = source.read()
-            with open(self.path(folder + "/" + name), "wb") as copy:
-                copy.write(data)
-        scene = folder + ".txt"
-        self.write(scene, self.scene.replace("tif_dir series", "tif_dir " + folder))
-        return scene
-
     def test_add_threshold_leaves_dry_cells_of_a_depth_raster_undrawn(self):
         # Water 1 m deep in the western half, 0 (dry, as many simulators
         # write it) in the eastern half, on a level terrain seen from above.
@@ -132,90 +134,6 @@ class RenderTest(ViewerTest):
             self.assertGreater(west[add][2], west[add][0] + 100, add)  # water
         self.assertGreater(east["add 0.01"][0], east["add 0.01"][2], "dry cells drawn as water")  # terrain
         self.assertGreater(east["add"][2], east["add"][0] + 100)  # without a threshold 0 is a depth
-
-    def test_failures_give_a_message_and_a_non_zero_status(self):
-        self.write("notes.txt", "not a folder")
-        os.mkdir(self.path("empty"))
-        self.write("empty_scene.txt", self.scene.replace("tif_dir series", "tif_dir empty"))
-        self.write("nothing.txt", "out_dir out\n")
-        damaged = self.series_variant("damaged", [("depth_1.tif", 1), ("depth_2.tif", 2)])
-        with open(self.path("damaged/depth_2.tif"), "r+b") as f:
-            f.truncate(os.path.getsize(self.path("damaged/depth_2.tif")) * 2 // 3)
-        special = self.series_variant("special", [("depth_1.tif", 1)])
-        os.mkfifo(self.path("special/pipe.tif"))
-        os.symlink("/dev/null", self.path("special/device.tif"))
-        os.mkdir(self.path("special/folder.tif"))
-        clash = self.series_variant("clash", [("depth_1.tif", 1), ("DEPTH_1.tif", 2)])
-        # (arguments, lines that must be on stderr, count of error lines, status: 2 for a malformed option)
-        cases = [
-            (["missing.txt"], ["scene file not found: missing.txt"], 1, 1),
-            (["scene.txt", "--out", "notes.txt"], ["output folder notes.txt is missing or not writable"], 1, 1),
-            (["scene.txt", "--out", "nowhere/deeper"],
-             ["output folder nowhere/deeper is missing and cannot be made: No such file or directory"], 1, 1),
-            (["empty_scene.txt"], ["no raster (*.tif) in empty"], 1, 1),
-            (["scene.txt", "--video", "out/v.avi"], ["v.avi"], 1, 2),
-            (["scene.txt", "--fps", "zero"], ["--fps"], 1, 2),
-            ([damaged, "--out", "d"], ["could not read damaged/depth_2.tif: "], 1, 1),
-            ([special, "--out", "s"], ["special/device.tif is a device: left out",
-                                       "special/folder.tif is a folder: left out",
-                                       "special/pipe.tif is a named pipe: left out"], 3, 1),
-            ([clash, "--out", "c"], ["clash/depth_1.tif would write the same image as DEPTH_1.tif: skipped"], 1, 1),
-            (["nothing.txt", "--still"], ["out/screenshot_0.png: nothing drawn, every pixel is background"], 1, 1),
-        ]
-        for args, messages, count, status in cases:
-            result = self.render(*args)
-            self.assertEqual(result.returncode, status, (args, result.stderr))
-            for message in messages:
-                self.assertIn(message, result.stderr, args)
-            errors = [line for line in result.stderr.splitlines()
-                      if not re.match(r"(\d+/\d+ |vemo-render: \d+ (file|image)|out/screenshot_|Try )", line)]
-            self.assertEqual(len(errors), count, (args, result.stderr))
-            self.assertEqual(result.stdout, "", args)
-        # Every readable file still made its frame.
-        self.assertEqual(os.listdir(self.path("d")), ["shot_depth_1.tif.png"])
-        self.assertEqual(os.listdir(self.path("s")), ["shot_depth_1.tif.png"])
-        self.assertEqual(os.listdir(self.path("c")), ["shot_depth_1.tif.png"])
-        self.assertEqual(os.listdir(self.path("out")), ["screenshot_0.png"])
-
-    def test_ignored_scene_lines_are_reported_by_the_renderer_only(self):
-        lines = self.scene.splitlines()
-        lines.insert(1, "tifdir series 0 80 255")  # line 2
-        lines.insert(2, "Light 315 45")            # line 3
-        lines[lines.index("angles 0 -45")] = "angles 0  -45"
-        lines.append("pos 500030 3999990")         # the last pos counts: the camera is left at its default
-        self.write("sloppy.txt", "\n".join(lines) + "\n")
-        result = self.render("sloppy.txt", "--quiet", "--part", "1/3")
-        self.assertEqual(result.stderr.splitlines()[:4], [
-            "vemo-render: scene line 2: unknown keyword 'tifdir': line ignored",
-            "vemo-render: scene line 3: unknown keyword 'Light': line ignored",
-            "vemo-render: scene line 9: two spaces in a row make an empty word; words are taken by their place",
-            "vemo-render: scene line 10: pos needs 3 values, the line has 2: line ignored"])
-        viewer = self.start_scene("\n".join(lines) + "\n")
-        viewer.position()
-        self.assertEqual(viewer.quit(), 0)
-        self.assertNotIn("scene line", viewer.text())
-
-    def test_csv_and_video_replace_only_regular_files_the_user_may_write(self):
-        self.write("readonly.csv", "kept\n")
-        os.chmod(self.path("readonly.csv"), 0o444)
-        os.mkfifo(self.path("pipe.csv"))
-        os.symlink("/dev/full", self.path("full.mp4"))
-        probe = ["--probe", "%r,%r" % (X0 + 0.5, Y0 + 49.5)]
-        cases = [
-            (probe + ["--csv", "readonly.csv"], "will not replace readonly.csv: it is not writable"),
-            (probe + ["--csv", "pipe.csv"], "will not replace pipe.csv: it is a named pipe"),
-            (["--video", "full.mp4"], "will not replace full.mp4: it is a symbolic link"),
-        ]
-        if os.geteuid() == 0:
-            cases = cases[1:]  # root may write any file
-        for args, message in cases:
-            result = self.render("scene.txt", *args)
-            self.assertEqual(result.returncode, 1, args)
-            self.assertEqual(result.stderr, "vemo-render: " + message + "\n")
-        self.assertEqual(read_bytes(self.path("readonly.csv")), b"kept\n")
-        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("pipe.csv")).st_mode))
-        self.assertEqual(os.readlink(self.path("full.mp4")), "/dev/full")
-        self.assertEqual(os.listdir(self.path("out")), [])
 
     def test_progress_is_a_bar_on_a_terminal_and_lines_in_a_pipe(self):
         piped = self.render("scene.txt")
@@ -286,6 +204,9 @@ class RenderTest(ViewerTest):
             self.assertEqual(read_bytes(self.path("parts/" + name)), read_bytes(self.path("whole/" + name)), name)
         unshared = self.render("ramp.txt", "--out", "parts", "--quiet", "--part", "1/3", *small)
         self.assertIn("series range: steps/third.tif skipped", unshared.stderr)
+        # A product alone colours nothing: no range pass either.
+        envelope = self.render("ramp.txt", "--quiet", "--envelope", "envelope")
+        self.assertNotIn("series range:", envelope.stdout + envelope.stderr)
 
     def test_probe_csv_and_envelope_without_a_display(self):
         # The north-west cell is wet in every file: 0.5, 1.0, 1.5 m.
@@ -311,44 +232,6 @@ class RenderTest(ViewerTest):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(sorted(n for n in os.listdir(self.path("out")) if n.startswith("shot_")),
                          ["shot_depth_%d.tif.png" % k for k in (1, 2, 3)])
-
-    def test_an_interrupted_run_keeps_its_frames_and_leaves_no_temporary_file(self):
-        for step in range(4, 40):
-            depth = [[0.1 * step] * 60 for _ in range(50)]
-            write_raster(self.path("series/depth_%d.tif" % step), depth, x0=X0, ytop=Y0 + 50)
-        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            out = "out_%d" % number
-            process = subprocess.Popen([RENDER, "scene.txt", "--factor", "2", "--quiet", "--out", out,
-                                        "--video", out + "/flood.mp4"], cwd=self.dir, env=no_display_env(),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-            deadline = time.time() + 120
-            while time.time() < deadline and not (
-                    os.path.isdir(self.path(out)) and len(os.listdir(self.path(out))) >= 4):
-                time.sleep(0.02)
-            process.send_signal(number)
-            _, errors = process.communicate(timeout=120)
-            self.assertEqual(process.returncode, 128 + number, errors)
-            self.assertRegex(errors, r"^vemo-render: interrupted by %s after \d+ files: the images written are "
-                                     r"kept, temporary files removed\n$" % signal.Signals(number).name)
-            names = os.listdir(self.path(out))
-            self.assertEqual([n for n in names if not n.startswith("shot_")], [], number)
-            self.assertTrue(2 <= len(names) < 39, names)
-            for name in names:
-                self.assertEqual(read_png(self.path(out + "/" + name)).shape, (2000, 2000, 3), name)
-
-    def test_the_readme_video_recipe_runs_clean(self):
-        with open(os.path.join(os.path.dirname(__file__), "../../README.md")) as f:
-            readme = f.read()
-        block = re.search(r"\n\n((?:    .*\n)*    .*frames\.txt.*\n(?:    .*\n)*)", readme).group(1)
-        result = self.render("scene.txt", "--quiet", "--size", "201x150")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        recipe = subprocess.run(["bash", "-e"], input=block.replace("\n    ", "\n")[4:], cwd=self.dir,
-                                capture_output=True, text=True, timeout=120)
-        self.assertEqual((recipe.returncode, recipe.stdout, recipe.stderr), (0, "", ""), block)
-        count = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                "-show_entries", "stream=nb_read_frames,width", "-of", "csv=p=0",
-                                self.path("out/flood.mp4")], capture_output=True, text=True, timeout=60)
-        self.assertEqual(count.stdout.strip(), "200,3")
 
     def test_a_killed_run_leaves_no_partial_image(self):
         for step in range(4, 40):
