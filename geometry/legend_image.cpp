@@ -91,7 +91,10 @@ std::vector<double> niceTicks(double min, double max, int maxCount) {
     // a range tiny against its size (1 .. 1 + 2e-16) gets no inner tick
     // rather than a count that never ends.
     constexpr double kLargestTickNumber = 4503599627370496.0;
-    int exponent = static_cast<int>(std::floor(std::log10(span / maxCount)));
+    // A span below the smallest double over maxCount has no logarithm: start
+    // from the smallest exponent a double reaches.
+    const double magnitude = std::floor(std::log10(span / maxCount));
+    int exponent = std::isfinite(magnitude) ? static_cast<int>(std::clamp(magnitude, -330.0, 330.0)) : -330;
     // Candidates 1, 2, 5 x 10^e upwards; the first with few enough ticks.
     for (int attempt = 0; attempt < 8; ++attempt) {
         for (int mantissa : {1, 2, 5}) {

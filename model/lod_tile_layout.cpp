@@ -4,7 +4,8 @@
 #include <cmath>
 
 int64_t levelSamples(int64_t n, int32_t level) {
-    if (n <= 0) return 0;
+    // Levels outside the tree (a key of no tile) hold no samples.
+    if (n <= 0 || level < 0 || level > 62) return 0;
     const int64_t block = int64_t{1} << level;
     return (n + block - 1) / block;
 }

@@ -12,5 +12,9 @@ bash "$root/scripts/build.sh" "$root/build" -DVEMO_BENCH=OFF
 # Unoptimised: compiles faster, and the sanitizers see every access.
 bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-sanitize" &&
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Mesa's software rasteriser keeps its worker threads until the process
+  # ends; LeakSanitizer's final scan stops every thread and crashes on those
+  # (a fatal error after all tests passed). Rasterising on the calling thread
+  # draws the same pixels.
+  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j2 -L unit --timeout 600)
