@@ -10,6 +10,7 @@
 #include "app/recentre.h"
 #include "app/viewer_session.h"
 #include "render/frame.h"
+#include "render/gl_buffers.h"
 #include "render/layer_upload.h"
 #include "render/lod_terrain_draw.h"
 
@@ -84,4 +85,7 @@ void registerWindowCallbacks(ViewerContext& ctx) {
     glutSpecialFunc(specialKey);
     glutMotionFunc(mouseMotion);
     glutMouseFunc(mouseButton);
+    // The window takes its context with it, and the scene's records are
+    // destroyed only at exit, after it: their GL objects are gone already.
+    glutCloseFunc([] { registerGLRelease(false); });
 }

@@ -28,12 +28,10 @@ void recentreGeometry(ViewerContext& ctx) {
     if (!plan.rebuild) return;
     for (size_t i : plan.grids) {
         buildGridGeometry(ctx, ctx.layers.grids[i], plan.square, true, true, true);
-        ctx.window.originX = plan.square.x0;
-        ctx.window.originY = plan.square.y0;
+        recordWindowBuild(ctx.window, plan.square, std::nullopt);
     }
     for (VectorFieldLayer& field : ctx.layers.vectorFields) {
         buildVectorFieldGeometry(ctx, field, plan.square);
-        ctx.window.originX = plan.square.x0;
-        ctx.window.originY = plan.square.y0;
+        recordWindowBuild(ctx.window, plan.square, std::nullopt);
     }
 }

@@ -24,8 +24,7 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
                     grid.yll);
         float top = buildGridGeometry(ctx, grid, square, true, true, true);
         if (valuesInFile(grid)) top = lodWindowTop(ctx, grid, square);
-        ctx.window.originX = square.x0;
-        ctx.window.originY = square.y0;
+        recordWindowBuild(ctx.window, square, std::nullopt);
         if (i == 0 && positionGiven) ctx.camera.z = start.z == 0 ? static_cast<double>(top) : start.z;
     }
     if (grids.empty() && positionGiven) ctx.camera.z = start.z;
@@ -35,7 +34,7 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
     for (VectorLayer& layer : ctx.layers.vectors) buildVectorGeometry(ctx, layer);
 }
 
-bool prepareScene(ViewerContext& ctx, const SceneDescription& scene) {
+bool prepareScene(ViewerContext& ctx, SceneDescription scene) {
     if (!loadScene(scene, ctx)) return false;
     applySceneStyle(scene, ctx);
     computeSceneOrigin(ctx);

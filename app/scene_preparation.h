@@ -8,4 +8,4 @@
 
 // Prints what loading and stacking print, and one size line per grid. False
 // when loading stopped (a vector file that is no vector data).
-bool prepareScene(ViewerContext& ctx, const SceneDescription& scene);
+bool prepareScene(ViewerContext& ctx, SceneDescription scene);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cpl_error.h>
@@ -512,7 +513,7 @@ int renderWithOptions(const RenderOptions& options) {
     initGLState(options.width, options.height);
     RunTally tally;
     bool started = false;
-    if (!prepareScene(ctx, scene)) {
+    if (!prepareScene(ctx, std::move(scene))) {
         report("a vector file of the scene is no vector data");
     } else {
         ctx.view.lightingProgram = setupShaders();

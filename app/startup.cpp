@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "app/scene_preparation.h"
 #include "model/context.h"
+#include "render/gl_buffers.h"
 #include "render/gl_setup.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_parser.h"
@@ -47,6 +48,7 @@ int runViewer(int argc, char** argv) {
 
     // 4. GL state and callbacks.
     glewInit();
+    registerGLRelease(true);
     initGLState(ctx.view.windowWidth, ctx.view.windowHeight);
     registerWindowCallbacks(ctx);
 

@@ -138,24 +138,24 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
     layers.vectorFields.push_back(std::move(field));
 }
 
-bool loadScene(const SceneDescription& scene, ViewerContext& ctx) {
+bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
     SceneLayers& layers = ctx.layers;
     // --lod, when given, was set before and wins.
     if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
-    for (const SceneLayerEntry& entry : scene.layers) {
+    for (SceneLayerEntry& entry : scene.layers) {
         bool goOn = true;
         std::visit(
-            [&layers, &goOn, lod = ctx.lod.enabled](const auto& record) {
+            [&layers, &goOn, lod = ctx.lod.enabled](auto& record) {
                 using Record = std::decay_t<decltype(record)>;
                 if constexpr (std::is_same_v<Record, GridLayer>) {
-                    GridLayer grid = record;
+                    GridLayer grid = std::move(record);
                     grid.lod = lod && !grid.add;
                     loadGrid(std::move(grid), layers);
                 }
-                if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(record, layers);
-                if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(record, layers);
-                if constexpr (std::is_same_v<Record, VectorFieldLayer>) loadVectorField(record, layers);
-                if constexpr (std::is_same_v<Record, TifDirSource>) layers.tifDirs.push_back(record);
+                if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(std::move(record), layers);
+                if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(std::move(record), layers);
+                if constexpr (std::is_same_v<Record, VectorFieldLayer>) loadVectorField(std::move(record), layers);
+                if constexpr (std::is_same_v<Record, TifDirSource>) layers.tifDirs.push_back(std::move(record));
             },
             entry);
         if (!goOn) return false;

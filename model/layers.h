@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "model/gl_object.h"  // the records own their GL objects: move-only
 #include "model/no_data.h"  // every user of the records tests their cells
 #include "model/colour_ramp.h"
 
 // A grid's level-of-detail tiles (geometry/lod_terrain.h); null without lod.
 struct LodTerrain;
 
-// GL buffer object name; 0 means the buffer is not created yet.
-using GLName = uint32_t;
-
-// Raster cell values. Shared between a record and its copies: a write through
-// one is seen through the others, and the array lives while any of them does.
+// Raster cell values. Shared between the records and plain values that hold
+// one raster (a stacked grid's base, a worker's cells): a write through one
+// is seen through the others, and the array lives while any of them does.
+// The records themselves are move-only: each GL object has one holder.
 using FloatArray = std::shared_ptr<float[]>;
 
 using Color = std::array<float, 3>;
@@ -82,18 +82,18 @@ struct GridLayer {
     // "add" grid keeps its own (unstacked) values here. Null: colour values.
     FloatArray colourValues;
     LayerStyle style;
-    GLName vertexBuffer = 0;
-    GLName rowLineIndexBuffer = 0;
-    GLName columnLineIndexBuffer = 0;
-    GLName triangleIndexBuffer = 0;
-    GLName quadIndexBuffer = 0;
-    GLName normalBuffer = 0;
-    GLName colorBuffer = 0;
+    GLBuffer vertexBuffer;
+    GLBuffer rowLineIndexBuffer;
+    GLBuffer columnLineIndexBuffer;
+    GLBuffer triangleIndexBuffer;
+    GLBuffer quadIndexBuffer;
+    GLBuffer normalBuffer;
+    GLBuffer colorBuffer;
     // Ramp-coloured grids: each vertex's place on the ramp and the ramp's
     // colours as a 1-D texture, so lit faces take the colour of the value
-    // at every pixel (0: the grid has no ramp).
-    GLName rampCoordinateBuffer = 0;
-    GLName rampTexture = 0;
+    // at every pixel (empty: the grid has no ramp).
+    GLBuffer rampCoordinateBuffer;
+    GLTexture rampTexture;
     int32_t displayMode = 1;
     bool showPoints = true;
     bool showRowLines = false;
@@ -128,10 +128,10 @@ struct MeshLayer {
     std::vector<MeshEdge> edges;
     std::vector<std::vector<int32_t>> nodeEdges;
     std::vector<MeshEdge> segments;
-    GLName vertexBuffer = 0;
-    GLName indexBuffer = 0;
-    GLName colorBuffer = 0;
-    GLName normalBuffer = 0;
+    GLBuffer vertexBuffer;
+    GLBuffer indexBuffer;
+    GLBuffer colorBuffer;
+    GLBuffer normalBuffer;
     // Triangles actually in the buffers: triangles with invalid corners are left out.
     int32_t builtTriangleCount = 0;
 };
@@ -152,9 +152,9 @@ struct VectorLayer {
     std::vector<Point3> points;
     std::vector<std::vector<Point3>> lines;
     std::vector<int32_t> lineLengths;
-    GLName vertexBuffer = 0;
-    GLName indexBuffer = 0;
-    GLName colorBuffer = 0;
+    GLBuffer vertexBuffer;
+    GLBuffer indexBuffer;
+    GLBuffer colorBuffer;
 };
 
 struct VectorFieldLayer {
@@ -174,8 +174,8 @@ struct VectorFieldLayer {
     Color color = {0, 0, 0};
     LayerStyle style;  // a ramp colours by speed
     int32_t vertexCount = 0;
-    GLName vertexBuffer = 0;
-    GLName colorBuffer = 0;
+    GLBuffer vertexBuffer;
+    GLBuffer colorBuffer;
 };
 
 struct TifDirSource {

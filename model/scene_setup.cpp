@@ -66,6 +66,18 @@ WindowSquare windowAroundCamera(const ViewerContext& ctx) {
     return square;
 }
 
+void recordWindowBuild(GeometryWindow& window, const std::optional<WindowSquare>& square,
+                       const std::optional<WindowCentre>& centre) {
+    if (square) {
+        window.originX = square->x0;
+        window.originY = square->y0;
+    }
+    if (centre) {
+        window.centreX = centre->x;
+        window.centreY = centre->y;
+    }
+}
+
 WindowSquare lastBuiltWindow(const ViewerContext& ctx) {
     WindowSquare square;
     square.x0 = ctx.window.originX;

@@ -2,6 +2,8 @@
 // the one rule that places the geometry window around the camera.
 #pragma once
 
+#include <optional>
+
 #include "model/context.h"
 
 // Smallest lower-left corner over grids, meshes, vector fields and vector
@@ -29,6 +31,17 @@ struct WindowSquare {
     double x0 = 0, y0 = 0, side = 0;
 };
 WindowSquare windowAroundCamera(const ViewerContext& ctx);
+
+// The absolute point a grid build centred its nodes on.
+struct WindowCentre {
+    double x = 0, y = 0;
+};
+
+// The one writer of the window's place. A build around `square` moves the
+// origin to its lower-left corner; a grid build that held nodes moves the
+// centre, against which the camera's distance asks for the next build.
+void recordWindowBuild(GeometryWindow& window, const std::optional<WindowSquare>& square,
+                       const std::optional<WindowCentre>& centre);
 
 // The window most recently built: its stored origin and the current side.
 WindowSquare lastBuiltWindow(const ViewerContext& ctx);

@@ -1,5 +1,7 @@
 #include "render/egl_context.h"
 
+#include "render/gl_buffers.h"
+
 // X11 types are of no use without an X server.
 #define EGL_NO_X11
 #include <EGL/egl.h>
@@ -101,6 +103,7 @@ HeadlessGLContext createHeadlessGLContext(std::string& error) {
                 (version ? reinterpret_cast<const char*>(version) : "no version");
         return {};
     }
+    registerGLRelease(true);
     return out;
 }
 
@@ -112,6 +115,9 @@ HeadlessGLContext createHeadlessGLContext(std::string& error) {
 HeadlessGLContext::~HeadlessGLContext() {
     if (!display) return;
     EGLDisplay eglDisplay = static_cast<EGLDisplay>(display);
+    // Holders that outlive the context must not call GL; a context made
+    // since (and current now) keeps its own release.
+    if (context && eglGetCurrentContext() == static_cast<EGLContext>(context)) registerGLRelease(false);
     eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context) eglDestroyContext(eglDisplay, static_cast<EGLContext>(context));
     eglReleaseThread();

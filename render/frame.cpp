@@ -22,23 +22,23 @@ void computeLookVector(double headingDegrees, double pitchDegrees, float out[3])
     out[2] = static_cast<float>(std::sin(pr) * 100);
 }
 
-static void bindArrays(GLName vertexBuffer, GLName colorBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+static void bindArrays(const GLBuffer& vertexBuffer, const GLBuffer& colorBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer.name());
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, colorBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, colorBuffer.name());
     glColorPointer(3, GL_FLOAT, 0, nullptr);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
 }
 
-static void bindNormals(GLName normalBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
+static void bindNormals(const GLBuffer& normalBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, normalBuffer.name());
     glNormalPointer(GL_FLOAT, 0, nullptr);
     glEnableClientState(GL_NORMAL_ARRAY);
 }
 
 // One line strip per run, all runs in a single call.
-static void drawStrips(GLName indexBuffer, const std::vector<int32_t>& lengths) {
+static void drawStrips(const GLBuffer& indexBuffer, const std::vector<int32_t>& lengths) {
     if (lengths.empty()) return;
     std::vector<GLsizei> counts(lengths.size());
     std::vector<const void*> offsets(lengths.size());
@@ -48,14 +48,15 @@ static void drawStrips(GLName indexBuffer, const std::vector<int32_t>& lengths) 
         offsets[r] = reinterpret_cast<const void*>(offset * sizeof(GLuint));
         offset += static_cast<size_t>(lengths[r]);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer.name());
     glMultiDrawElements(GL_LINE_STRIP, counts.data(), GL_UNSIGNED_INT, offsets.data(),
                         static_cast<GLsizei>(counts.size()));
 }
 
-static void drawLitElements(GLuint lightingProgram, GLenum mode, GLName indexBuffer, GLName normalBuffer, GLsizei count) {
+static void drawLitElements(GLuint lightingProgram, GLenum mode, const GLBuffer& indexBuffer,
+                            const GLBuffer& normalBuffer, GLsizei count) {
     glUseProgram(lightingProgram);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer.name());
     bindNormals(normalBuffer);
     glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -105,8 +106,8 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
 // coordinate of every vertex and the ramp's texture.
 static void bindRamp(const GridLayer& grid) {
     glActiveTexture(GL_TEXTURE0 + kRampTextureUnit);
-    glBindTexture(GL_TEXTURE_1D, grid.rampTexture);
-    glBindBuffer(GL_ARRAY_BUFFER, grid.rampCoordinateBuffer);
+    glBindTexture(GL_TEXTURE_1D, grid.rampTexture.name());
+    glBindBuffer(GL_ARRAY_BUFFER, grid.rampCoordinateBuffer.name());
     glVertexAttribPointer(kRampCoordinateAttribute, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(kRampCoordinateAttribute);
 }
@@ -120,8 +121,8 @@ static void unbindRamp() {
 // centimetres above the grids they stand on.
 static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram,
                      bool arrowsAbove) {
-    const bool rampLit = grid.style.rampReady && rampProgram != 0 && grid.rampCoordinateBuffer != 0 &&
-                         grid.rampTexture != 0;
+    const bool rampLit = grid.style.rampReady && rampProgram != 0 && grid.rampCoordinateBuffer &&
+                         grid.rampTexture;
     const GLuint lightingProgram = rampLit ? rampProgram : flatProgram;
     bindArrays(grid.vertexBuffer, grid.colorBuffer);
     if (grid.showPoints || dragging == 1) {
@@ -174,10 +175,10 @@ static void drawMesh(const MeshLayer& mesh, int dragging, GLuint lightingProgram
     if (dragging == 0 && (mesh.showWireframe || mesh.showSurface)) {
         auto litPass = [&] {
             glUseProgram(lightingProgram);
-            glBindBuffer(GL_ARRAY_BUFFER, mesh.colorBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, mesh.colorBuffer.name());
             glColorPointer(3, GL_FLOAT, 0, nullptr);
             glEnableClientState(GL_COLOR_ARRAY);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer.name());
             bindNormals(mesh.normalBuffer);
             glDrawElements(GL_TRIANGLES, corners, GL_UNSIGNED_INT, nullptr);
             glDisableClientState(GL_NORMAL_ARRAY);

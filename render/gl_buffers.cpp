@@ -2,24 +2,34 @@
 
 #include <GL/glew.h>
 
-void uploadBuffer(GLName& name, unsigned int target, const void* data, size_t bytes) {
-    if (name == 0) {
+static void releaseInCurrentContext(GLObjectKind kind, uint32_t name) {
+    const GLuint doomed = name;
+    if (kind == GLObjectKind::texture)
+        glDeleteTextures(1, &doomed);
+    else
+        glDeleteBuffers(1, &doomed);
+}
+
+void registerGLRelease(bool contextCurrent) { setGLRelease(contextCurrent ? releaseInCurrentContext : nullptr); }
+
+void uploadBuffer(GLBuffer& buffer, unsigned int target, const void* data, size_t bytes) {
+    if (!buffer) {
         GLuint created = 0;
         glGenBuffers(1, &created);
-        name = created;
+        buffer = GLBuffer(created);
     }
-    glBindBuffer(target, name);
+    glBindBuffer(target, buffer.name());
     // An empty list may have no storage; GL accepts a null pointer for size 0.
     glBufferData(target, static_cast<GLsizeiptr>(bytes), bytes > 0 ? data : nullptr, GL_STATIC_DRAW);
 }
 
-void uploadRampTexture(GLName& name, const ColourRamp& ramp) {
-    if (name == 0) {
+void uploadRampTexture(GLTexture& texture, const ColourRamp& ramp) {
+    if (!texture) {
         GLuint created = 0;
         glGenTextures(1, &created);
-        name = created;
+        texture = GLTexture(created);
     }
-    glBindTexture(GL_TEXTURE_1D, name);
+    glBindTexture(GL_TEXTURE_1D, texture.name());
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -29,18 +39,4 @@ void uploadRampTexture(GLName& name, const ColourRamp& ramp) {
                  ramp.entries.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_1D, 0);
-}
-
-void deleteTexture(GLName& name) {
-    if (name == 0) return;
-    GLuint doomed = name;
-    glDeleteTextures(1, &doomed);
-    name = 0;
-}
-
-void deleteBuffer(GLName& name) {
-    if (name == 0) return;
-    GLuint doomed = name;
-    glDeleteBuffers(1, &doomed);
-    name = 0;
 }

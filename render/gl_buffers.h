@@ -5,14 +5,15 @@
 
 #include "model/layers.h"
 
-// Creates the buffer when name is 0, then fills it with GL_STATIC_DRAW.
-// target is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER.
-void uploadBuffer(GLName& name, unsigned int target, const void* data, size_t bytes);
+// Makes the GL objects' holders release through this context: called once a
+// context is current, and with false before it goes.
+void registerGLRelease(bool contextCurrent);
 
-// Deletes the buffer when it exists and sets name to 0.
-void deleteBuffer(GLName& name);
+// Creates the buffer when the holder is empty, then fills it with GL_STATIC_DRAW.
+// target is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER.
+void uploadBuffer(GLBuffer& buffer, unsigned int target, const void* data, size_t bytes);
+
 
 // The ramp's 256 entries as a 1-D RGB texture read without filtering (a
-// texel is exactly its entry); creates it when name is 0.
-void uploadRampTexture(GLName& name, const ColourRamp& ramp);
-void deleteTexture(GLName& name);
+// texel is exactly its entry); creates it when the holder is empty.
+void uploadRampTexture(GLTexture& texture, const ColourRamp& ramp);

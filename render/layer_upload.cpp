@@ -66,11 +66,10 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
                      g.rampCoordinates.size() * sizeof(float));
         uploadRampTexture(layer.rampTexture, layer.style.ramp);
     } else {
-        deleteBuffer(layer.rampCoordinateBuffer);
-        deleteTexture(layer.rampTexture);
+        layer.rampCoordinateBuffer.reset();
+        layer.rampTexture.reset();
     }
-    ctx.window.centreX = g.centreX;
-    ctx.window.centreY = g.centreY;
+    recordWindowBuild(ctx.window, std::nullopt, WindowCentre{g.centreX, g.centreY});
     return g.maxZ;
 }
 
@@ -134,13 +133,13 @@ float buildMissingIndexSets(ViewerContext& ctx, GridLayer& grid) {
 
 void releaseGrid(GridLayer& grid) {
     grid.values.reset();
-    deleteBuffer(grid.vertexBuffer);
-    deleteBuffer(grid.colorBuffer);
-    deleteBuffer(grid.normalBuffer);
-    deleteBuffer(grid.rowLineIndexBuffer);
-    deleteBuffer(grid.columnLineIndexBuffer);
-    deleteBuffer(grid.triangleIndexBuffer);
-    deleteBuffer(grid.quadIndexBuffer);
-    deleteBuffer(grid.rampCoordinateBuffer);
-    deleteTexture(grid.rampTexture);
+    grid.vertexBuffer.reset();
+    grid.colorBuffer.reset();
+    grid.normalBuffer.reset();
+    grid.rowLineIndexBuffer.reset();
+    grid.columnLineIndexBuffer.reset();
+    grid.triangleIndexBuffer.reset();
+    grid.quadIndexBuffer.reset();
+    grid.rampCoordinateBuffer.reset();
+    grid.rampTexture.reset();
 }

@@ -43,10 +43,24 @@ GridLayer readGrid(ByteReader& in) {
     return grid;
 }
 
+// A second record of the grid's raster (records own GL objects: no copies).
+GridLayer sameRaster(const GridLayer& grid) {
+    GridLayer copy;
+    copy.width = grid.width;
+    copy.height = grid.height;
+    copy.xll = grid.xll;
+    copy.yll = grid.yll;
+    copy.cellSize = grid.cellSize;
+    copy.noData = grid.noData;
+    copy.color = grid.color;
+    copy.values = grid.values;
+    return copy;
+}
+
 // The grid repeated 4 x 4 times: windows of up to 65536 nodes, which the
 // geometry builder splits into bands on threads of their own.
 GridLayer tiled(const GridLayer& grid) {
-    GridLayer big = grid;
+    GridLayer big = sameRaster(grid);
     big.width = 4 * grid.width;
     big.height = 4 * grid.height;
     const size_t n = static_cast<size_t>(big.width) * big.height;
@@ -85,7 +99,7 @@ void accumulateReference(GridLayer& target, const GridLayer& source, double thre
 }
 
 GridLayer copyOf(const GridLayer& grid) {
-    GridLayer copy = grid;
+    GridLayer copy = sameRaster(grid);
     const size_t n = static_cast<size_t>(grid.width) * grid.height;
     copy.values = FloatArray(new float[n > 0 ? n : 1]());
     for (size_t k = 0; k < n; ++k) copy.values[k] = grid.values[k];
@@ -200,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GridLayer target = readGrid(in);
     if (mode & 128) target = tiled(target);
     const bool selfSource = mode & 1;
-    GridLayer source = selfSource ? target : readGrid(in);
+    GridLayer source = selfSource ? sameRaster(target) : readGrid(in);
     const double threshold = in.number();
 
     const double x0 = windowNumber(in, target.xll, target.cellSize);

@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     loaded = ViewerContext{};
-    loadScene(parseSceneFile(scenePath), loaded);
+    SceneDescription scene = parseSceneFile(scenePath);
+    loadScene(scene, loaded);
 
     // Nothing the text names exists, so no layer can have been made.
     FUZZ_CHECK(loaded.layers.grids.empty() && loaded.layers.meshes.empty() && loaded.layers.vectors.empty() && loaded.layers.vectorFields.empty(),

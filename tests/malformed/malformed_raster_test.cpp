@@ -67,7 +67,7 @@ TEST_P(MalformedRaster, ReadStackedAndBuilt) {
 
     const size_t n = static_cast<size_t>(l.grid.width) * l.grid.height;
     for (size_t k = 0; l.grid.values && k < n; ++k) l.read.push_back(l.grid.values[k]);
-    GridLayer base = l.grid;  // shares the values, as start-up's copy does
+    GridLayer base = sameRaster(l.grid);  // shares the values, as start-up's copy does
     accumulateGrid(l.grid, base, 0.0);
     for (size_t k = 0; l.grid.values && k < n; ++k) l.stacked.push_back(l.grid.values[k]);
     c.check(l);

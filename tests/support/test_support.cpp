@@ -77,6 +77,27 @@ bool returnsWithin(double seconds, const std::string& fifo, const std::function<
     return inTime;
 }
 
+GridLayer sameRaster(const GridLayer& grid) {
+    GridLayer copy;
+    copy.path = grid.path;
+    copy.name = grid.name;
+    copy.width = grid.width;
+    copy.height = grid.height;
+    copy.xll = grid.xll;
+    copy.yll = grid.yll;
+    copy.cellSize = grid.cellSize;
+    copy.noData = grid.noData;
+    copy.color = grid.color;
+    copy.add = grid.add;
+    copy.addThreshold = grid.addThreshold;
+    copy.values = grid.values;
+    copy.colourValues = grid.colourValues;
+    copy.style = grid.style;
+    copy.lod = grid.lod;
+    copy.lodTerrain = grid.lodTerrain;
+    return copy;
+}
+
 GridLayer makeGrid(int width, int height, double xll, double yll, double cellSize, double noData,
                    const std::vector<float>& valuesSouthFirst) {
     GridLayer grid;
@@ -98,7 +119,7 @@ bool nothingCreated(const SceneLayers& layers) {
 }
 
 bool loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, double& y, double& z) {
-    const SceneDescription scene = parseSceneFile(path);
+    SceneDescription scene = parseSceneFile(path);
     if (!loadScene(scene, ctx)) return false;
     if (scene.start.given) {
         x = scene.start.x;

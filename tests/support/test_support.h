@@ -59,6 +59,10 @@ bool loadSceneFile(const std::string& path, ViewerContext& ctx, double& x, doubl
 
 void expectColor(const Color& color, float red, float green, float blue);
 
+// A second record of one raster: its place, look and (shared) cells, with no
+// GL objects, which have one holder each.
+GridLayer sameRaster(const GridLayer& grid);
+
 // A grid record with the given raster fields and its own value array.
 GridLayer makeGrid(int width, int height, double xll, double yll, double cellSize, double noData,
                    const std::vector<float>& valuesSouthFirst);

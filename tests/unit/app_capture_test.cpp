@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,18 +34,18 @@ protected:
         grid.color = {0.8f, 0.6f, 0.3f};
         grid.showPoints = false;
         grid.showTriangles = true;
-        ctx.layers.grids.push_back(grid);
+        ctx.layers.grids.push_back(std::move(grid));
         GridLayer lines = makeGrid(60, 40, 0, 0, 5, -9999, std::vector<float>(60 * 40, 12.0f));
         lines.color = {0.2f, 0.4f, 1.0f};
         lines.showPoints = false;
         lines.showRowLines = true;
-        ctx.layers.grids.push_back(lines);
+        ctx.layers.grids.push_back(std::move(lines));
 
         MeshLayer mesh;
         mesh.color = {1, 1, 1};
         mesh.nodes = {{50, 50, 20, 0}, {150, 50, 25, 0}, {100, 150, 30, 0}, {200, 150, 20, 0}};
         mesh.triangles = {{{0, 1, 2}}, {{1, 3, 2}}};
-        ctx.layers.meshes.push_back(mesh);
+        ctx.layers.meshes.push_back(std::move(mesh));
 
         VectorLayer vector;
         vector.color = {1, 0, 0};
@@ -52,7 +53,7 @@ protected:
         vector.points = {{30, 100, 14}, {200, 40, 14}};
         vector.hasLines = vector.showLines = true;
         vector.vertexCount = 4;
-        ctx.layers.vectors.push_back(vector);
+        ctx.layers.vectors.push_back(std::move(vector));
 
         VectorFieldLayer field;
         field.width = 20;
@@ -70,7 +71,7 @@ protected:
             field.vValues[k] = 3;
             field.baseValues[k] = 16;
         }
-        ctx.layers.vectorFields.push_back(field);
+        ctx.layers.vectorFields.push_back(std::move(field));
 
         ctx.view.windowWidth = 150;
         ctx.view.windowHeight = 100;

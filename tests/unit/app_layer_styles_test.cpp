@@ -3,6 +3,7 @@
 // speed, refusals keeping the flat colour.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,11 +173,11 @@ TEST(LayerStyles, LowestPointOverEveryLayerKind) {
     EXPECT_EQ(lowestPoint(layers), 12);  // no-data left out
     MeshLayer mesh;
     mesh.nodes = {{0, 0, 11, 0}, {1, 0, 20, 0}};
-    layers.meshes.push_back(mesh);
+    layers.meshes.push_back(std::move(mesh));
     EXPECT_EQ(lowestPoint(layers), 11);
     VectorLayer vector;
     vector.lines = {{{0, 0, 30}, {1, 1, 9.5}}};
-    layers.vectors.push_back(vector);
+    layers.vectors.push_back(std::move(vector));
     EXPECT_EQ(lowestPoint(layers), 9.5);
 }
 

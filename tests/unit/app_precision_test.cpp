@@ -2,6 +2,7 @@
 // extent: a stray vertex far away (a null geometry at (0, 0)) moves the scene
 // origin but leaves a 0.1 m grid 4000 km away as fine as before.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,13 +22,13 @@ CapturedImage fineGridSeenFromClose(bool strayPoint) {
     for (size_t k = 0; k < heights.size(); ++k) heights[k] = 0.05f * static_cast<float>((k / 100 + k % 100) % 3);
     GridLayer grid = makeGrid(100, 100, 500000.05, 4000000.05, 0.1, -9999, heights);
     grid.color = {1, 1, 1};
-    ctx.layers.grids.push_back(grid);
+    ctx.layers.grids.push_back(std::move(grid));
     if (strayPoint) {
         VectorLayer stray;
         stray.points = {{0, 0, 0}};
         stray.hasPoints = true;
         stray.vertexCount = 1;
-        ctx.layers.vectors.push_back(stray);
+        ctx.layers.vectors.push_back(std::move(stray));
     }
     ctx.view.windowWidth = ctx.view.windowHeight = 300;
     initGLState(300, 300);

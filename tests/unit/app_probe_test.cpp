@@ -1,6 +1,7 @@
 // The probe: the pixel under the mouse picks the drawn surface, and the
 // probe line gives every layer's value at that point.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ ViewerContext probeScene(const TempDir& dir) {
     water.add = true;
     water.vertexCount = 1;  // built: the pick only looks at grids with geometry
     base.vertexCount = 1;
-    ctx.layers.grids = {base, water};
+    ctx.layers.grids.push_back(std::move(base));
+    ctx.layers.grids.push_back(std::move(water));
     VectorFieldLayer field;
     field.uFile = "vx.tif";
     field.width = 5;
@@ -54,12 +56,11 @@ ViewerContext probeScene(const TempDir& dir) {
         field.uValues[k] = 3;
         field.vValues[k] = k == 0 ? -9999 : 4;
     }
-    ctx.layers.vectorFields.push_back(field);
+    ctx.layers.vectorFields.push_back(std::move(field));
     ctx.window.tileSize = 100;
     computeSceneOrigin(ctx);
     const WindowSquare square = windowAroundCamera(ctx);
-    ctx.window.originX = square.x0;
-    ctx.window.originY = square.y0;
+    recordWindowBuild(ctx.window, square, std::nullopt);
     return ctx;
 }
 

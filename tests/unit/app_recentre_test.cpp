@@ -29,14 +29,13 @@ protected:
         placeCamera(ctx, StartPosition{true, 1050, 2050, 10});
         const WindowSquare square = windowAroundCamera(ctx);
         buildGridGeometry(ctx, ctx.layers.grids[0], square, true, true, true);
-        ctx.window.originX = square.x0;
-        ctx.window.originY = square.y0;
+        recordWindowBuild(ctx.window, square, std::nullopt);
     }
     // x, y of the first vertex in the grid's buffer, back in map units. The
     // window takes the nodes from the one half a cell west and south of its corner.
     std::pair<double, double> firstVertex(const GridLayer& grid) {
         float xyz[3] = {0, 0, 0};
-        glBindBuffer(GL_ARRAY_BUFFER, grid.vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, grid.vertexBuffer.name());
         glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof xyz, xyz);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         return {xyz[0] + ctx.sceneOriginX, xyz[1] + ctx.sceneOriginY};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,12 +50,12 @@ protected:
         terrain.color = {0.8f, 0.6f, 0.3f};
         terrain.showPoints = false;
         terrain.showTriangles = true;
-        ctx.layers.grids.push_back(terrain);
+        ctx.layers.grids.push_back(std::move(terrain));
         if (withDepthGrid) {
             GridLayer depth = makeGrid(60, 40, 0, 0, 5, -9999, std::vector<float>(60 * 40, 7.0f));
             depth.showPoints = false;
             depth.showQuads = true;
-            ctx.layers.grids.push_back(depth);
+            ctx.layers.grids.push_back(std::move(depth));
         }
         TifDirSource source;
         source.folder = folder;
@@ -74,8 +75,7 @@ protected:
         const WindowSquare square = windowAroundCamera(ctx);
         for (GridLayer& grid : ctx.layers.grids)
             buildGridGeometry(ctx, grid, square, false, grid.showTriangles, grid.showQuads);
-        ctx.window.originX = square.x0;
-        ctx.window.originY = square.y0;
+        recordWindowBuild(ctx.window, square, std::nullopt);
     }
 
     std::vector<uint8_t> frame(ViewerContext& ctx) {

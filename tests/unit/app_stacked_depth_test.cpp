@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,9 @@ protected:
         water.add = true;
         accumulateGrid(water, base, 0.01);
         if (!withTerrain) base.showPoints = false;  // drawn, but nothing of it shows
-        ctx.layers.grids = {base, water};
+        ctx.layers.grids.clear();
+        ctx.layers.grids.push_back(std::move(base));
+        ctx.layers.grids.push_back(std::move(water));
         for (GridLayer& grid : ctx.layers.grids) {
             if (!withTerrain && &grid == &ctx.layers.grids[0]) continue;
             grid.showPoints = points;
@@ -79,7 +82,8 @@ protected:
         base.color = {1, 0, 0};
         base.showPoints = false;
         base.showTriangles = terrainDrawn;
-        ctx.layers.grids = {base};
+        ctx.layers.grids.clear();
+        ctx.layers.grids.push_back(std::move(base));
         VectorFieldLayer field;
         field.width = kWidth;
         field.height = kHeight;
@@ -89,14 +93,15 @@ protected:
         field.noData = -9999;
         field.sampleStep = 4;
         field.color = {0, 1, 0};
-        field.baseValues = base.values;
+        field.baseValues = ctx.layers.grids[0].values;
         field.uValues = FloatArray(new float[kWidth * kHeight]);
         field.vValues = FloatArray(new float[kWidth * kHeight]);
         for (int k = 0; k < kWidth * kHeight; ++k) {
             field.uValues[k] = 15;
             field.vValues[k] = 0;
         }
-        ctx.layers.vectorFields = {field};
+        ctx.layers.vectorFields.clear();
+        ctx.layers.vectorFields.push_back(std::move(field));
         ctx.view.windowWidth = ctx.view.windowHeight = 400;
         initGLState(400, 400);
         computeSceneOrigin(ctx);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "model/layers.h"
 #include "model/context.h"
 
@@ -9,9 +12,9 @@ TEST(LayerRecords, FreshRecordsHaveTheirDefaults) {
     EXPECT_TRUE(grid.showPoints);
     EXPECT_FALSE(grid.showRowLines || grid.showColumnLines || grid.showTriangles || grid.showQuads);
     EXPECT_EQ(grid.vertexCount + grid.triangleIndexCount + grid.quadIndexCount, 0);
-    EXPECT_EQ(grid.vertexBuffer | grid.colorBuffer | grid.normalBuffer | grid.rowLineIndexBuffer |
-                  grid.columnLineIndexBuffer | grid.triangleIndexBuffer | grid.quadIndexBuffer,
-              0u);
+    EXPECT_FALSE(grid.vertexBuffer || grid.colorBuffer || grid.normalBuffer || grid.rowLineIndexBuffer ||
+                 grid.columnLineIndexBuffer || grid.triangleIndexBuffer || grid.quadIndexBuffer ||
+                 grid.rampCoordinateBuffer || grid.rampTexture);
     EXPECT_TRUE(grid.rowLineLengths.empty() && grid.columnLineLengths.empty());
     EXPECT_FALSE(grid.values);
     EXPECT_EQ(grid.width, 0);
@@ -32,24 +35,22 @@ TEST(LayerRecords, FreshRecordsHaveTheirDefaults) {
     EXPECT_DOUBLE_EQ(source.threshold, 0.01);
 }
 
-TEST(LayerRecords, CopiesShareRasterArraysButNotLists) {
+TEST(LayerRecords, AMoveTakesArraysListsAndGLObjects) {
     GridLayer source;
     source.width = 2;
     source.height = 1;
     source.values = FloatArray(new float[2]{1, 2});
+    FloatArray shared = source.values;
     source.rowLineLengths = {2};
-    source.vertexBuffer = 7;
-    {
-        GridLayer copy = source;
-        source.values[1] = 5;
-        EXPECT_EQ(copy.values[1], 5);  // write through the source is seen
-        copy.rowLineLengths.push_back(3);
-        EXPECT_EQ(source.rowLineLengths.size(), 1u);  // lists are deep copies
-        EXPECT_EQ(copy.vertexBuffer, 7u);
-    }
-    // The copy is gone; the array stays valid for the source.
-    EXPECT_EQ(source.values[0], 1);
-    EXPECT_EQ(source.values[1], 5);
+    source.vertexBuffer = GLBuffer(7);
+    GridLayer moved = std::move(source);
+    EXPECT_EQ(moved.values, shared);
+    EXPECT_EQ(moved.rowLineLengths, std::vector<int32_t>{2});
+    EXPECT_EQ(moved.vertexBuffer.name(), 7u);
+    EXPECT_FALSE(source.vertexBuffer);  // one holder of the name
+    // The raster array stays shared with whoever else holds it.
+    shared[1] = 5;
+    EXPECT_EQ(moved.values[1], 5);
 }
 
 TEST(LayerRecords, RemoveLastOfEmptyListDoesNothing) {

@@ -1,4 +1,5 @@
 #include <cfloat>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,18 @@ TEST_F(StartupSteps, OriginIsTheSmallestCornerOverAllLayers) {
     MeshLayer mesh;
     mesh.minX = 300;
     mesh.minY = 800;
-    ctx.layers.meshes.push_back(mesh);
+    ctx.layers.meshes.push_back(std::move(mesh));
     VectorFieldLayer field;
     field.xll = 400;
     field.yll = 850;
-    ctx.layers.vectorFields.push_back(field);
+    ctx.layers.vectorFields.push_back(std::move(field));
     VectorLayer vector;
     vector.vertexCount = 2;
     vector.minX = 450;
     vector.minY = 700;
-    ctx.layers.vectors.push_back(vector);
+    ctx.layers.vectors.push_back(std::move(vector));
     VectorLayer empty;  // no vertices: its zero corner must not count
-    ctx.layers.vectors.push_back(empty);
+    ctx.layers.vectors.push_back(std::move(empty));
 
     computeSceneOrigin(ctx);
     EXPECT_EQ(ctx.sceneOriginX, 100);
@@ -43,10 +44,10 @@ TEST_F(StartupSteps, OriginIsTheSmallestCornerOverAllLayers) {
 TEST_F(StartupSteps, GridsWithoutCellsAreLeftOutOfBaseAndOrigin) {
     GridLayer unread;
     unread.path = "bad.tif";
-    ctx.layers.grids.push_back(unread);
+    ctx.layers.grids.push_back(std::move(unread));
     GridLayer noArray = makeGrid(0, 0, -50, -50, 3, -9999, {});
     noArray.path = "empty.tif";
-    ctx.layers.grids.push_back(noArray);
+    ctx.layers.grids.push_back(std::move(noArray));
     ctx.layers.grids.push_back(makeGrid(2, 2, 500, 900, 2, -9999, {1, 1, 1, 1}));
     ctx.layers.grids.push_back(makeGrid(1, 1, 400, 950, 7, -9999, {1}));
 

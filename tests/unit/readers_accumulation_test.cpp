@@ -161,7 +161,7 @@ TEST(AccumulationOnAFileBase, StacksAsOnTheBaseHeldWhole) {
     readGridRaster(dir.file("base.tif"), whole.values, whole.width, whole.height, whole.cellSize, whole.xll, whole.yll,
                    whole.noData);
     ASSERT_TRUE(whole.values);
-    GridLayer inFile = whole;
+    GridLayer inFile = sameRaster(whole);
     inFile.values.reset();
     inFile.lod = true;
     inFile.path = dir.file("base.tif");

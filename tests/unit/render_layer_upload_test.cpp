@@ -25,7 +25,7 @@ TEST(LayerUpload, EmptyGridWindowChangesNothing) {
     grid.quadIndexCount = 44;
     grid.rowLineLengths = {5};
     grid.columnLineLengths = {6};
-    grid.vertexBuffer = 3;
+    grid.vertexBuffer = GLBuffer(3);
     for (double x0 : {1000.0, -1000.0, kNaN})
         EXPECT_EQ(buildGridGeometry(ctx, grid, WindowSquare{x0, 0, 3}, true, true, true), -1.0f);
 
@@ -43,7 +43,7 @@ TEST(LayerUpload, EmptyGridWindowChangesNothing) {
     EXPECT_EQ(grid.quadIndexCount, 44);
     EXPECT_EQ(grid.rowLineLengths, std::vector<int32_t>{5});
     EXPECT_EQ(grid.columnLineLengths, std::vector<int32_t>{6});
-    EXPECT_EQ(grid.vertexBuffer, 3u);
+    EXPECT_EQ(grid.vertexBuffer.name(), 3u);
     EXPECT_EQ(ctx.window.centreX, 7);
     EXPECT_EQ(ctx.window.centreY, 8);
 }
@@ -62,13 +62,13 @@ TEST(LayerUpload, EmptyVectorFieldWindowKeepsThePreviousSegments) {
     field.vValues = FloatArray(new float[4]());
     field.baseValues = FloatArray(new float[4]());
     field.vertexCount = 6;
-    field.vertexBuffer = 4;
+    field.vertexBuffer = GLBuffer(4);
     for (double x0 : {-1000.0, 1000.0, kNaN})
         EXPECT_EQ(buildVectorFieldGeometry(ctx, field, WindowSquare{x0, 210, 20}), -1.0f);
     // A window of side 0, as when no grid sets the cell size.
     EXPECT_EQ(buildVectorFieldGeometry(ctx, field, WindowSquare{110, 210, 0}), -1.0f);
     EXPECT_EQ(field.vertexCount, 6);
-    EXPECT_EQ(field.vertexBuffer, 4u);
+    EXPECT_EQ(field.vertexBuffer.name(), 4u);
 }
 
 }  // namespace
