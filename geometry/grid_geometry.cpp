@@ -461,29 +461,35 @@ int64_t gridWindowBytes(int64_t nx, int64_t ny, bool buildLines, bool buildTrian
     return bytes;
 }
 
+int64_t gridWindowBudget(int64_t available) {
+    return std::max<int64_t>(available - kDriverReserveBytes, 0) / 2;
+}
+
 namespace {
 
-// A window larger than the memory this process can still be given would
-// swap or meet the OOM killer while it is built or uploaded: it is cut down
-// around its centre to what fits, or left empty, with one line. False when
-// nothing of it is left.
+// A window needing more than the memory this process can spare would swap
+// or meet the OOM killer while it is built or uploaded, or leave the GL
+// driver without room to draw: it is cut down around its centre to what
+// fits, or left empty, with one line. False when nothing of it is left.
 bool fitWindowToMemory(const GridLayer& layer, GridWindow& w, bool lines, bool triangles, bool quads) {
     const int64_t nx = int64_t{w.i1} - w.i0, ny = int64_t{w.j1} - w.j0;
     const int64_t need = gridWindowBytes(nx, ny, lines, triangles, quads);
     const int64_t available = availableMemoryBytes();
-    if (available < 0 || need <= available) return true;
+    if (available < 0) return true;
+    const int64_t spare = gridWindowBudget(available);
+    if (need <= spare) return true;
     // Bytes grow about with the node count: scale both sides alike, then
     // step down until the estimate fits.
-    const double scale = std::sqrt(static_cast<double>(available) / static_cast<double>(need));
+    const double scale = std::sqrt(static_cast<double>(spare) / static_cast<double>(need));
     int64_t fx = std::min<int64_t>(nx, static_cast<int64_t>(static_cast<double>(nx) * scale));
     int64_t fy = std::min<int64_t>(ny, static_cast<int64_t>(static_cast<double>(ny) * scale));
-    while (fx > 0 && fy > 0 && gridWindowBytes(fx, fy, lines, triangles, quads) > available) {
+    while (fx > 0 && fy > 0 && gridWindowBytes(fx, fy, lines, triangles, quads) > spare) {
         fx = fx * 99 / 100;
         fy = fy * 99 / 100;
     }
-    emitMessage(MessageKind::Problem, "grid %s window of %lld x %lld cells needs %lld MB, only %lld MB available: ", layer.path.c_str(),
+    emitMessage(MessageKind::Problem, "grid %s window of %lld x %lld cells needs %lld MB, only %lld MB to spare: ", layer.path.c_str(),
                 static_cast<long long>(nx), static_cast<long long>(ny), static_cast<long long>(need >> 20),
-                static_cast<long long>(available >> 20));
+                static_cast<long long>(spare >> 20));
     if (fx < 1 || fy < 1) {
         emitMessage(MessageKind::Problem, "left empty\n");
         return false;

@@ -38,14 +38,20 @@ GridWindow gridWindow(int32_t width, int32_t height, double xll, double yll, dou
 // for, and the driver's copy of those it is given.
 int64_t gridWindowBytes(int64_t nx, int64_t ny, bool buildLines, bool buildTriangles, bool buildQuads);
 
+// What one window may take of the memory available: half of what is left
+// after a reserve for the GL driver's own allocations while it draws, so
+// that the frame, the next window and the machine's other work keep room.
+constexpr int64_t kDriverReserveBytes = int64_t{64} << 20;
+int64_t gridWindowBudget(int64_t available);
+
 // Pure computing step: no GL. A layer whose style has a ready
 // ramp gets per-vertex colours from it over the style's min and max, read
 // from colourValues (an "add" grid's own values) or else from the heights,
 // and the values' ramp coordinates; other layers get their flat colour.
 // Ramp-coloured grids leave NaN cells out as they leave out no-data cells. A
-// window whose gridWindowBytes exceed the memory available is cut down around
+// window whose gridWindowBytes exceed its gridWindowBudget is cut down around
 // its centre to what fits (or left empty: failed), with one line "grid <path>
-// window of ... needs N MB, only M MB available: built X x Y cells" (or ":
+// window of ... needs N MB, only M MB to spare: built X x Y cells" (or ":
 // left empty").
 GridGeometry computeGridGeometry(const GridLayer& layer, double x0, double y0, double extentX,
                                  double extentY, bool buildLines, bool buildTriangles,

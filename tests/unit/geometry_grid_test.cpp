@@ -339,9 +339,9 @@ TEST(GridGeometry, BandedBuildMatchesTheStepByStepDefinition) {
     }
 }
 
-// A window larger than the memory available is cut down around its centre to
-// what fits, or left empty, with one line; the index sets the build asks for
-// count, the others do not.
+// A window larger than the memory it may take is cut down around its centre
+// to what fits, or left empty, with one line; the index sets the build asks
+// for count, the others do not.
 TEST(GridGeometry, WindowLargerThanMemoryIsCutOrLeftEmpty) {
     const int width = 400, height = 300;
     GridLayer grid = makeGrid(width, height, 0, 0, 1, kNoData, std::vector<float>(width * height, 5.0f));
@@ -357,8 +357,8 @@ TEST(GridGeometry, WindowLargerThanMemoryIsCutOrLeftEmpty) {
     };
     const Case cases[] = {
         {"no cap", -1, true, true, true, false, false},
-        {"room for the index sets asked for", trianglesOnly, false, true, false, false, false},
-        {"a quarter of the room", whole / 4, true, true, true, true, false},
+        {"room for the index sets asked for", kDriverReserveBytes + 2 * trianglesOnly, false, true, false, false, false},
+        {"a quarter of the room", kDriverReserveBytes + 2 * (whole / 4), true, true, true, true, false},
         {"no room", 100, true, true, true, false, true},
     };
     for (const Case& c : cases) {
@@ -376,19 +376,19 @@ TEST(GridGeometry, WindowLargerThanMemoryIsCutOrLeftEmpty) {
         const std::string prefix = "grid g.tif window of 400 x 300 cells needs ";
         ASSERT_EQ(printed.compare(0, prefix.size(), prefix), 0) << printed;
         if (c.empty) {
-            EXPECT_NE(printed.find("available: left empty\n"), std::string::npos) << printed;
+            EXPECT_NE(printed.find("MB to spare: left empty\n"), std::string::npos) << printed;
             EXPECT_TRUE(g.failed);
             continue;
         }
         long long x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(printed.c_str() + printed.find("available: built "), "available: built %lld x %lld", &x, &y), 2)
+        ASSERT_EQ(std::sscanf(printed.c_str() + printed.find("to spare: built "), "to spare: built %lld x %lld", &x, &y), 2)
             << printed;
         EXPECT_FALSE(g.failed);
         EXPECT_GT(x, 0);
         EXPECT_LT(x, width);
         EXPECT_LT(y, height);
         EXPECT_EQ(g.vertexCount, x * y);
-        EXPECT_LE(gridWindowBytes(x, y, true, true, true), c.cap);
+        EXPECT_LE(gridWindowBytes(x, y, true, true, true), gridWindowBudget(c.cap));
         // Around the centre of the window asked for: nodes 0 .. 399 across.
         float west = 1e9f, east = -1e9f;
         for (size_t k = 0; k < g.positions.size(); k += 3) {
