@@ -132,7 +132,7 @@ bool openVideo(VideoWriter& video, const std::string& path, int width, int heigh
     s.codec->thread_count = 0;
     if (h264) {
         // Every frame x264 holds is a full picture with planes of its own
-        // (about 85 MB at 4000 x 4000), and it holds its look-ahead, a queue
+        // (about 60 MB at 4000 x 4000), and it holds its look-ahead, a queue
         // before the look-ahead thread and one per frame thread: the
         // preset's 30-frame look-ahead and threads by core count made memory
         // grow over the first 36 frames on 2 cores, more on larger machines.
