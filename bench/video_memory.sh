@@ -37,6 +37,7 @@ fi
 # are links; a shorter run is its first part (--part 1/K).
 longest=0
 for n in $frames; do ((n > longest)) && longest=$n; done
+for n in $frames; do ((longest % n == 0)) || { echo "every length must divide $longest"; exit 1; }; done
 /usr/bin/python3 - "$work" "$longest" <<'EOF'
 import os, sys
 import numpy as np
@@ -65,17 +66,17 @@ with open(f"{folder}/scene.txt", "w") as f:
             f"tif_dir {folder}/series 0 80 255 add 0.01\n")
 EOF
 
-# Prints "seconds peak-kB" of one run into $out, whose images and video stay
-# there until the next run.
+# Prints "seconds CPU-seconds peak-kB" of one run into $out, whose images
+# and video stay there until the next run.
 out=$work/out
 run() {  # binary, frames, video suffix or "none"
   local render=$1/vemo-render n=$2 suffix=$3
   rm -rf "$out" && mkdir "$out"
   local video=()
   [[ $suffix != none ]] && video=(--video "$out/v.$suffix")
-  nice -n 10 /usr/bin/time -f "%e %M" -o "$work/time" env -u DISPLAY "$render" "$work/scene.txt" \
+  nice -n 10 /usr/bin/time -f "%e %U %S %M" -o "$work/time" env -u DISPLAY "$render" "$work/scene.txt" \
     --out "$out" --size "$size" --mode grid=5 --quiet --part "1/$((longest / n))" "${video[@]}" >/dev/null
-  cat "$work/time"
+  awk '{ print $1, $2 + $3, $4 }' "$work/time"
 }
 
 psnr() {  # of $out/v.mp4 against the PNGs, RGB, mean over the frames
@@ -85,7 +86,7 @@ psnr() {  # of $out/v.mp4 against the PNGs, RGB, mean over the frames
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d ' ' -f 1-3 /proc/loadavg) at start; frames $size"
-printf '%-6s %-5s %7s %10s %9s %s\n' build video frames "peak MB" seconds "peak / first length"
+printf '%-6s %-5s %7s %10s %9s %9s %s\n' build video frames "peak MB" seconds "CPU s" "peak / first length"
 for which in old new; do
   binary=$build
   [[ $which == old ]] && binary=$old_build
@@ -93,10 +94,10 @@ for which in old new; do
     [[ $which == old && $suffix != mp4 ]] && continue  # only the H.264 path changed
     first=
     for n in $frames; do
-      read -r seconds kb < <(run "$binary" "$n" "$suffix")
+      read -r seconds cpu kb < <(run "$binary" "$n" "$suffix")
       [[ -z $first ]] && first=$kb
-      printf '%-6s %-5s %7d %10.1f %9.1f %.3f\n' "$which" "$suffix" "$n" "$(echo "$kb / 1024" | bc -l)" \
-        "$seconds" "$(echo "$kb / $first" | bc -l)"
+      printf '%-6s %-5s %7d %10.1f %9.1f %9.1f %.3f\n' "$which" "$suffix" "$n" "$(echo "$kb / 1024" | bc -l)" \
+        "$seconds" "$cpu" "$(echo "$kb / $first" | bc -l)"
       if [[ $suffix == mp4 && $n == "${frames%% *}" ]]; then
         bytes=$(stat -c %s "$out/v.mp4")
         echo "       mp4 of $n frames: $bytes bytes, PSNR against the PNGs $(psnr) dB"

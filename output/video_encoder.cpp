@@ -134,14 +134,15 @@ bool openVideo(VideoWriter& video, const std::string& path, int width, int heigh
     s.codec->framerate = AVRational{fps, 1};
     s.codec->thread_count = 0;
     if (h264) {
-        // Every frame x264 holds is a full picture with its own planes (over
-        // 50 MB at 4000 x 4000), and it holds its look-ahead plus one per
-        // frame thread: the preset's 30-frame look-ahead and threads by core
-        // count made memory grow over the first 36 frames on 2 cores, more
-        // on larger machines. A 10-frame look-ahead and two threads hold at
-        // most 16 (videoFramesHeldAtMost). The thread count also shapes
-        // the bitstream, so fixing it makes a part's video the same bytes on
-        // any machine.
+        // Every frame x264 holds is a full picture with planes of its own
+        // (about 60 MB at 4000 x 4000), and it holds its look-ahead, a queue
+        // before the look-ahead thread and one per frame thread: the
+        // preset's 30-frame look-ahead and threads by core count made memory
+        // grow over the first 36 frames on 2 cores, more on larger machines.
+        // A 10-frame look-ahead, no queue (the same bytes out) and two
+        // threads hold at most 12 (videoFramesHeldAtMost). The thread count
+        // also shapes the bitstream: fixing it makes a part's video the same
+        // bytes on any machine.
         s.codec->thread_count = 2;
         s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
         // swscale's default RGB to YUV matrix is BT.601 in limited range; say
@@ -151,6 +152,7 @@ bool openVideo(VideoWriter& video, const std::string& path, int width, int heigh
         av_opt_set(s.codec->priv_data, "preset", "fast", 0);
         av_opt_set(s.codec->priv_data, "crf", "18", 0);
         av_opt_set(s.codec->priv_data, "rc-lookahead", "10", 0);
+        av_opt_set(s.codec->priv_data, "x264-params", "sync-lookahead=0", 0);
         s.toYuv = sws_getContext(video.encodedWidth, video.encodedHeight, AV_PIX_FMT_RGB24,
                                  video.encodedWidth, video.encodedHeight, AV_PIX_FMT_YUV420P,
                                  SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);

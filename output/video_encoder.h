@@ -29,7 +29,7 @@ struct VideoWriter {
 // (H.264's look-ahead, B-frames and frame threads; FFV1 keeps none). Each
 // is a full picture plus the encoder's own planes of it, so this bounds the
 // video's memory whatever the number of frames.
-constexpr int videoFramesHeldAtMost = 16;
+constexpr int videoFramesHeldAtMost = 12;
 
 // Opens a video of width x height frames at `fps` frames per second
 // (1 .. 1000), the codec chosen by the lower-case suffix of `path`:
