@@ -12,9 +12,10 @@ bash "$root/scripts/build.sh" "$root/build" -DVEMO_BENCH=OFF
 # Unoptimised: compiles faster, and the sanitizers see every access.
 bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-sanitize" &&
-  # Mesa's software rasteriser keeps its worker threads until the process
-  # ends; LeakSanitizer's final scan stops every thread and crashes on those
-  # (a fatal error after all tests passed). Rasterising on the calling thread
-  # draws the same pixels.
-  LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Mesa keeps worker threads (the rasteriser's, the shader cache's writer)
+  # running until the process ends; LeakSanitizer's final scan, which stops
+  # every thread, then crashes now and then after all tests have passed.
+  # Rasterising on the calling thread without a disk cache draws the same
+  # pixels and leaves no such thread.
+  MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j2 -L unit --timeout 600)
