@@ -60,14 +60,7 @@ GridLayer& installSeriesGrid(ViewerContext& ctx, SeriesPlace place, const TifDir
                              const std::string& path, PreparedSeries& prepared) {
     std::vector<GridLayer>& grids = ctx.layers.grids;
     GridLayer record = seriesGridRecord(source, path, grids.back());
-    RasterCells& cells = prepared.cells;
-    record.values = std::move(cells.values);
-    record.width = cells.width;
-    record.height = cells.height;
-    record.xll = cells.xll;
-    record.yll = cells.yll;
-    record.cellSize = cells.cellSize;
-    record.noData = cells.noData;
+    placeCells(record, std::move(prepared.cells));
     record.colourValues = std::move(prepared.colourValues);
     record.style = prepared.style;
     const size_t slot = slotOf(ctx, place);

@@ -24,17 +24,25 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The worker's own record: the stacking and geometry routines take one. It
-// is made here from plain values and never holds a GL name.
-GridLayer workRecord(const RasterCells& cells) {
-    GridLayer grid;
-    grid.values = cells.values;
+}  // namespace
+
+void placeCells(GridLayer& grid, RasterCells cells) {
+    grid.values = std::move(cells.values);
     grid.width = cells.width;
     grid.height = cells.height;
     grid.xll = cells.xll;
     grid.yll = cells.yll;
     grid.cellSize = cells.cellSize;
     grid.noData = cells.noData;
+}
+
+namespace {
+
+// The worker's own record: the stacking and geometry routines take one. It
+// is made here from plain values and never holds a GL name.
+GridLayer workRecord(const RasterCells& cells) {
+    GridLayer grid;
+    placeCells(grid, cells);
     return grid;
 }
 

@@ -18,6 +18,9 @@ struct RasterCells {
     double xll = 0, yll = 0, cellSize = 0, noData = 0;
 };
 
+// Gives `grid` the cells' values, size, place and no-data.
+void placeCells(GridLayer& grid, RasterCells cells);
+
 // The index sets a grid's display switches ask for.
 struct IndexSets {
     bool lines = false, triangles = false, quads = false;
