@@ -11,6 +11,7 @@ packages=(
   libegl-dev libegl-mesa0 libspng-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libfreetype-dev fonts-dejavu-core
+  libnetcdf-dev python3-netcdf4
 )
 
 missing=()
