@@ -1,0 +1,76 @@
+#include "model/mesh_result.h"
+
+#include <cmath>
+#include <limits>
+
+int findMeshQuantity(const MeshResult& mesh, const std::string& name) {
+    for (size_t q = 0; q < mesh.quantities.size(); ++q)
+        if (mesh.quantities[q].name == name) return static_cast<int>(q);
+    return -1;
+}
+
+static double squaredDistance(const MeshResult& mesh, int32_t a, int32_t b) {
+    const double dx = mesh.nodeX[a] - mesh.nodeX[b], dy = mesh.nodeY[a] - mesh.nodeY[b];
+    return dx * dx + dy * dy;
+}
+
+void splitMeshFaces(MeshResult& mesh) {
+    mesh.triangles.clear();
+    mesh.triangleFace.clear();
+    const int64_t faces = meshFaceCount(mesh);
+    mesh.triangles.reserve(static_cast<size_t>(faces));
+    mesh.triangleFace.reserve(static_cast<size_t>(faces));
+    for (int64_t f = 0; f < faces; ++f) {
+        const int32_t* n = mesh.faceNodes.data() + mesh.faceStart[f];
+        const int64_t count = mesh.faceStart[f + 1] - mesh.faceStart[f];
+        const int32_t face = static_cast<int32_t>(f);
+        if (count == 4) {
+            // Either pair keeps the quad's turning sense.
+            if (squaredDistance(mesh, n[0], n[2]) <= squaredDistance(mesh, n[1], n[3])) {
+                mesh.triangles.push_back({n[0], n[1], n[2]});
+                mesh.triangles.push_back({n[0], n[2], n[3]});
+            } else {
+                mesh.triangles.push_back({n[0], n[1], n[3]});
+                mesh.triangles.push_back({n[1], n[2], n[3]});
+            }
+            mesh.triangleFace.push_back(face);
+            mesh.triangleFace.push_back(face);
+            continue;
+        }
+        for (int64_t k = 2; k < count; ++k) {
+            mesh.triangles.push_back({n[0], n[k - 1], n[k]});
+            mesh.triangleFace.push_back(face);
+        }
+    }
+}
+
+std::vector<float> meshFaceMeans(const MeshResult& mesh, const std::vector<float>& nodeValues) {
+    const int64_t faces = meshFaceCount(mesh);
+    std::vector<float> means(static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
+    for (int64_t f = 0; f < faces; ++f) {
+        const int64_t begin = mesh.faceStart[f], end = mesh.faceStart[f + 1];
+        if (end == begin) continue;
+        double sum = 0;
+        for (int64_t k = begin; k < end; ++k) sum += nodeValues[mesh.faceNodes[k]];
+        means[f] = static_cast<float>(sum / static_cast<double>(end - begin));
+    }
+    return means;
+}
+
+std::vector<float> meshNodeMeans(const MeshResult& mesh, const std::vector<float>& faceValues) {
+    const size_t nodes = static_cast<size_t>(meshNodeCount(mesh));
+    std::vector<double> sum(nodes, 0.0);
+    std::vector<int32_t> count(nodes, 0);
+    const int64_t faces = meshFaceCount(mesh);
+    for (int64_t f = 0; f < faces; ++f) {
+        if (std::isnan(faceValues[f])) continue;
+        for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) {
+            sum[mesh.faceNodes[k]] += faceValues[f];
+            ++count[mesh.faceNodes[k]];
+        }
+    }
+    std::vector<float> means(nodes, std::numeric_limits<float>::quiet_NaN());
+    for (size_t n = 0; n < nodes; ++n)
+        if (count[n] > 0) means[n] = static_cast<float>(sum[n] / count[n]);
+    return means;
+}

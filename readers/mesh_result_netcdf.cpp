@@ -1,0 +1,180 @@
+// What the UGRID and SWW readers share: faces, quantities, times and the
+// per-step read of a NetCDF variable.
+#include <cmath>
+#include <cctype>
+#include <limits>
+#include <new>
+
+#include <netcdf.h>
+
+#include "model/memory_limits.h"
+#include "model/messages.h"
+#include "readers/mesh_result_parts.h"
+#include "readers/netcdf_file.h"
+#include "readers/time_units.h"
+
+bool meshMemoryAllows(int64_t bytes, const std::string& what, std::string& error) {
+    const int64_t available = memoryForDataBytes();
+    if (available >= 0 && bytes > available) {
+        error = what + " needs " + std::to_string(bytes >> 20) + " MB, only " + std::to_string(available >> 20) +
+                " MB available";
+        return false;
+    }
+    return true;
+}
+
+bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
+               long long fill, bool startIndexGiven, MeshResult& mesh, std::string& error) {
+    const int64_t nodes = meshNodeCount(mesh);
+    int64_t smallest = std::numeric_limits<int64_t>::max(), largest = std::numeric_limits<int64_t>::min();
+    for (int value : corners) {
+        if (hasFill && value == fill) continue;
+        smallest = std::min<int64_t>(smallest, value);
+        largest = std::max<int64_t>(largest, value);
+    }
+    // Without start_index the default is 0; indices running 1..N can only be 1-based.
+    if (!startIndexGiven && smallest >= 1 && largest == nodes && nodes > 0) {
+        startIndex = 1;
+        emitMessage(MessageKind::Problem, "mesh result %s: no start_index, node indices run 1..%lld: read as 1-based\n",
+                    mesh.path.c_str(), static_cast<long long>(nodes));
+    }
+    mesh.faceStart.assign(1, 0);
+    mesh.faceStart.reserve(static_cast<size_t>(faces) + 1);
+    mesh.faceNodes.clear();
+    mesh.faceNodes.reserve(corners.size());
+    int64_t small = 0;
+    for (int64_t f = 0; f < faces; ++f) {
+        for (int64_t k = 0; k < perFace; ++k) {
+            const int value = corners[static_cast<size_t>(f * perFace + k)];
+            if (hasFill && value == fill) continue;
+            const int64_t node = value - startIndex;
+            if (node < 0 || node >= nodes) {
+                error = "face " + std::to_string(f) + " has node index " + std::to_string(value) + ", outside " +
+                        std::to_string(startIndex) + ".." + std::to_string(nodes - 1 + startIndex) +
+                        " (start_index " + std::to_string(startIndex) + ")";
+                return false;
+            }
+            mesh.faceNodes.push_back(static_cast<int32_t>(node));
+        }
+        int64_t count = static_cast<int64_t>(mesh.faceNodes.size()) - mesh.faceStart.back();
+        if (count < 3) {
+            mesh.faceNodes.resize(static_cast<size_t>(mesh.faceStart.back()));
+            ++small;
+        }
+        mesh.faceStart.push_back(static_cast<int64_t>(mesh.faceNodes.size()));
+    }
+    if (small > 0)
+        emitMessage(MessageKind::Problem, "mesh result %s: %lld faces with fewer than 3 nodes, not drawn\n",
+                    mesh.path.c_str(), static_cast<long long>(small));
+    return true;
+}
+
+MeshQuantity netcdfQuantity(int ncid, int varid, MeshLocation location, bool timeVarying) {
+    MeshQuantity quantity;
+    quantity.name = ncVariableName(ncid, varid);
+    quantity.variable[0] = quantity.name;
+    quantity.location = location;
+    quantity.timeVarying = timeVarying;
+    ncNumber(ncid, varid, "scale_factor", quantity.scale);
+    ncNumber(ncid, varid, "add_offset", quantity.offset);
+    quantity.hasFill = ncNumber(ncid, varid, "_FillValue", quantity.fill) ||
+                       ncNumber(ncid, varid, "missing_value", quantity.fill);
+    return quantity;
+}
+
+bool readNetcdfDoubles(int ncid, int varid, std::vector<double>& values, std::string& error) {
+    const std::vector<int> dims = ncDimensions(ncid, varid);
+    if (dims.size() != 1) {
+        error = "variable " + ncVariableName(ncid, varid) + " is not one-dimensional";
+        return false;
+    }
+    const long long count = ncDimensionLength(ncid, dims[0]);
+    if (!meshMemoryAllows(count * 8, "variable " + ncVariableName(ncid, varid), error)) return false;
+    values.resize(static_cast<size_t>(count));
+    const int status = count > 0 ? nc_get_var_double(ncid, varid, values.data()) : NC_NOERR;
+    if (status != NC_NOERR) {
+        error = "variable " + ncVariableName(ncid, varid) + ": " + ncError(status);
+        return false;
+    }
+    return true;
+}
+
+bool readNetcdfTimes(int ncid, int timeVar, MeshResult& mesh, std::string& error) {
+    std::vector<double> values;
+    if (!readNetcdfDoubles(ncid, timeVar, values, error)) return false;
+    TimeUnits units;
+    const std::string text = ncText(ncid, timeVar, "units");
+    if (!text.empty() && !parseTimeUnits(text, units)) units = TimeUnits{};
+    for (double& t : values) t *= units.secondsPerUnit;
+    if (values.empty()) values.push_back(0.0);
+    mesh.times = values;
+    mesh.hasTimes = true;
+    mesh.hasOrigin = units.hasOrigin;
+    mesh.originSeconds = units.originSeconds;
+    mesh.originText = units.originText;
+    return true;
+}
+
+std::string vectorStem(const std::string& xName, const std::string& yName) {
+    if (xName.size() != yName.size() || xName.size() < 2) return "";
+    const size_t last = xName.size() - 1;
+    if (xName.compare(0, last, yName, 0, last) != 0) return "";
+    if (std::tolower(static_cast<unsigned char>(xName[last])) != 'x' ||
+        std::tolower(static_cast<unsigned char>(yName[last])) != 'y')
+        return "";
+    std::string stem = xName.substr(0, last);
+    while (!stem.empty() && stem.back() == '_') stem.pop_back();
+    return stem;
+}
+
+// Values as stored to the values they stand for: fill and the library's
+// default fill to NaN, then scale and offset.
+static void takeValues(const MeshQuantity& quantity, float* values, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        const float raw = values[k];
+        if ((quantity.hasFill && raw == static_cast<float>(quantity.fill)) || std::fabs(raw) > 1e36f) {
+            values[k] = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+        if (quantity.scale != 1 || quantity.offset != 0)
+            values[k] = static_cast<float>(raw * quantity.scale + quantity.offset);
+    }
+}
+
+static bool readComponent(const MeshResult& mesh, const MeshQuantity& quantity, const std::string& variable,
+                          int step, float* values, size_t count, std::string& error) {
+    const int ncid = *mesh.netcdf;
+    const int varid = ncVariable(ncid, variable);
+    if (varid < 0) {
+        error = "variable " + variable + " is gone";
+        return false;
+    }
+    size_t start[2] = {static_cast<size_t>(step), 0}, counts[2] = {1, count};
+    const int status = quantity.timeVarying ? nc_get_vara_float(ncid, varid, start, counts, values)
+                                            : nc_get_vara_float(ncid, varid, start + 1, counts + 1, values);
+    if (status != NC_NOERR) {
+        error = "variable " + variable + " step " + std::to_string(step) + ": " + ncError(status);
+        return false;
+    }
+    takeValues(quantity, values, count);
+    return true;
+}
+
+bool readNetcdfStep(const MeshResult& mesh, const MeshQuantity& quantity, int step, std::vector<float>& values,
+                    std::string& error) {
+    const size_t count = static_cast<size_t>(meshLocationCount(mesh, quantity.location));
+    if (!quantity.vector) {
+        values.resize(count);
+        return readComponent(mesh, quantity, quantity.variable[0], step, values.data(), count, error);
+    }
+    std::vector<float> y(count);
+    values.resize(2 * count);
+    if (!readComponent(mesh, quantity, quantity.variable[0], step, values.data(), count, error) ||
+        !readComponent(mesh, quantity, quantity.variable[1], step, y.data(), count, error))
+        return false;
+    for (size_t k = count; k-- > 0;) {
+        values[2 * k] = values[k];
+        values[2 * k + 1] = y[k];
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+// Mesh results: open a file (mesh, quantities, times; no values), then read
+// one step of one quantity at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/mesh_result.h"
+
+// Opens a UGRID NetCDF (a variable with cf_role "mesh_topology"), an SWW
+// NetCDF (x, y, volumes, stage) or a 2DM (text starting MESH2D; datasets
+// from the <base>*.dat files beside it), chosen by content. Adds the derived
+// quantities the file allows: depth, stage, speed, elevation. On failure
+// prints one line "mesh result PATH: why" and returns false, the record
+// then empty.
+bool openMeshResult(const std::string& path, MeshResult& mesh);
+
+// Step step (0-based) of quantity (an index into mesh.quantities): one value
+// per node or face as its location says, two (x, y) for vectors; NaN where
+// there is none. A quantity that does not change over time reads the same at
+// every step. False with a line "mesh result PATH: why" when it cannot be
+// read (values then undefined).
+bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<float>& values);

@@ -1,0 +1,148 @@
+"""Writes the NetCDF mesh-result fixtures of the unit and malformed-input tests
+into the folder given, with the netCDF4 bindings: UGRID files (a mixed mesh of
+one quad and two triangles) and SWW files (ANUGA's layout), good and broken.
+The values follow simple formulas; the tests read them back through the
+netCDF library and compare."""
+
+import sys
+
+import netCDF4
+import numpy as np
+
+FILL = -999
+
+# Six nodes; the quad's diagonal 1-3 is the shorter one.
+NODE_X = [0.0, 10.0, 20.0, 0.0, 12.0, 20.0]
+NODE_Y = [0.0, 0.0, 0.0, 10.0, 10.0, 10.0]
+FACES = [[0, 1, 4, 3], [1, 2, 5, FILL], [1, 5, 4, FILL]]
+HOURS = [0.0, 0.5, 1.0]
+
+
+def bed(x, y):
+    return 100.0 + 0.1 * x + 0.05 * y
+
+
+def ugrid(path, *, topology_attrs=None, faces=None, start_index=1, fill=FILL, node_var_dims=None,
+          extra=None):
+    """A UGRID file; keywords change one thing to make it malformed."""
+    with netCDF4.Dataset(path, "w") as nc:
+        nc.Conventions = "CF-1.8 UGRID-1.0"
+        nc.createDimension("nNodes", len(NODE_X))
+        nc.createDimension("nFaces", len(FACES))
+        nc.createDimension("nMax_face_nodes", 4)
+        nc.createDimension("time", None)
+        mesh = nc.createVariable("mesh2d", "i4")
+        attrs = {"cf_role": "mesh_topology", "topology_dimension": 2,
+                 "node_coordinates": "mesh2d_node_x mesh2d_node_y",
+                 "face_node_connectivity": "mesh2d_face_nodes", "face_dimension": "nFaces"}
+        attrs.update(topology_attrs or {})
+        for key, value in attrs.items():
+            if value is not None:
+                mesh.setncattr(key, value)
+        for name, values, standard in (("mesh2d_node_x", NODE_X, "projection_x_coordinate"),
+                                       ("mesh2d_node_y", NODE_Y, "projection_y_coordinate")):
+            var = nc.createVariable(name, "f8", ("nNodes",))
+            var.standard_name = standard
+            var[:] = values
+        corners = np.array(faces if faces is not None else FACES, dtype=np.int32)
+        connectivity = nc.createVariable("mesh2d_face_nodes", "i4", ("nFaces", "nMax_face_nodes"),
+                                         fill_value=fill if fill is not None else False)
+        if start_index is not None:
+            connectivity.start_index = start_index
+            corners = np.where(corners == FILL, fill, corners + start_index)
+        connectivity[:] = corners
+        time = nc.createVariable("time", "f8", ("time",))
+        time.units = "hours since 2026-03-01 00:00:00"
+        time.standard_name = "time"
+        time[:] = HOURS
+
+        x = np.array(NODE_X)
+        y = np.array(NODE_Y)
+        node_z = nc.createVariable("mesh2d_node_z", "f4", node_var_dims or ("nNodes",))
+        node_z.mesh, node_z.location, node_z.standard_name = "mesh2d", "node", "altitude"
+        node_z[:] = bed(x, y) if node_var_dims is None else np.zeros(node_z.shape)
+
+        # Water level on faces rising 0.5 m an hour over a level at 102; face 2 has no value at step 0.
+        s1 = nc.createVariable("mesh2d_s1", "f4", ("time", "nFaces"), fill_value=-999.0)
+        s1.mesh, s1.location, s1.standard_name = "mesh2d", "face", "sea_surface_height"
+        levels = np.array([[102.0 + 0.5 * h + 0.25 * f for f in range(len(FACES))] for h in HOURS])
+        levels = np.ma.masked_array(levels, mask=np.zeros(levels.shape, dtype=bool))
+        levels.mask[0, 2] = True
+        s1[:] = levels
+        for name, standard, sign in (("mesh2d_ucx", "sea_water_x_velocity", 1.0),
+                                     ("mesh2d_ucy", "sea_water_y_velocity", -1.0)):
+            var = nc.createVariable(name, "f4", ("time", "nFaces"))
+            var.mesh, var.location, var.standard_name = "mesh2d", "face", standard
+            var[:] = [[sign * (0.3 + 0.1 * f + h) for f in range(len(FACES))] for h in HOURS]
+        if extra:
+            extra(nc)
+
+
+def sww(path, *, moving_bed=False):
+    """ANUGA's layout: a 30 x 20 m rectangle of two triangles placed at (1000, 2000)."""
+    with netCDF4.Dataset(path, "w") as nc:
+        nc.xllcorner = 1000.0
+        nc.yllcorner = 2000.0
+        nc.starttime = 1772323200.0  # 2026-03-01 00:00:00 UTC
+        nc.createDimension("number_of_volumes", 2)
+        nc.createDimension("number_of_vertices", 3)
+        nc.createDimension("number_of_points", 4)
+        nc.createDimension("number_of_timesteps", None)
+        x = np.array([0.0, 30.0, 30.0, 0.0])
+        y = np.array([0.0, 0.0, 20.0, 20.0])
+        nc.createVariable("x", "f4", ("number_of_points",))[:] = x
+        nc.createVariable("y", "f4", ("number_of_points",))[:] = y
+        nc.createVariable("volumes", "i4", ("number_of_volumes", "number_of_vertices"))[:] = [[0, 1, 2], [0, 2, 3]]
+        seconds = [0.0, 60.0, 120.0]
+        nc.createVariable("time", "f8", ("number_of_timesteps",))[:] = seconds
+        if moving_bed:
+            elevation = nc.createVariable("elevation", "f4", ("number_of_timesteps", "number_of_points"))
+            elevation[:] = [0.1 * x - 0.01 * t for t in seconds]
+        else:
+            nc.createVariable("elevation", "f4", ("number_of_points",))[:] = 0.1 * x
+        # Stage over a bed sloping 0.1: node 1 and 2 (x = 30) dry at first.
+        stage = np.array([[2.0 + 0.5 * k, 1.5 + 0.5 * k, 3.5 + 0.5 * k, 2.5 + 0.5 * k] for k in range(3)])
+        nc.createVariable("stage", "f4", ("number_of_timesteps", "number_of_points"))[:] = stage
+        nc.createVariable("xmomentum", "f4", ("number_of_timesteps", "number_of_points"))[:] = 0.3 * stage
+        nc.createVariable("ymomentum", "f4", ("number_of_timesteps", "number_of_points"))[:] = -0.4 * stage
+
+
+def second_time(nc):
+    nc.createDimension("time2", 2)
+    var = nc.createVariable("mesh2d_other", "f4", ("time2", "nNodes"))
+    var.mesh, var.location = "mesh2d", "node"
+    var[:] = np.ones((2, len(NODE_X)))
+
+
+def time_last(nc):
+    var = nc.createVariable("mesh2d_turned", "f4", ("nNodes", "time"))
+    var.mesh, var.location = "mesh2d", "node"
+    var[:] = np.ones((len(NODE_X), len(HOURS)))
+
+
+def main(folder):
+    ugrid(f"{folder}/ugrid_mixed.nc")
+    sww(f"{folder}/fixed_bed.sww")
+    sww(f"{folder}/moving_bed.sww", moving_bed=True)
+    # Malformed files: one fault each.
+    ugrid(f"{folder}/no_node_coordinates.nc", topology_attrs={"node_coordinates": None})
+    ugrid(f"{folder}/no_face_node_connectivity.nc", topology_attrs={"face_node_connectivity": None})
+    ugrid(f"{folder}/network_topology.nc", topology_attrs={"topology_dimension": 1})
+    ugrid(f"{folder}/index_out_of_range.nc", faces=[[0, 1, 4, 3], [1, 2, 7, FILL], [1, 5, 4, FILL]])
+    ugrid(f"{folder}/one_based_marked_zero.nc", start_index=0,
+          faces=[[c + 1 if c != FILL else FILL for c in f] for f in FACES])
+    ugrid(f"{folder}/one_based_unmarked.nc", start_index=None,
+          faces=[[c + 1 if c != FILL else FILL for c in f] for f in FACES])
+    ugrid(f"{folder}/fill_in_connectivity.nc", faces=[[0, 1, 4, 3], [1, FILL, FILL, FILL], [1, 5, 4, FILL]])
+    ugrid(f"{folder}/undeclared_fill.nc", fill=None, start_index=None,
+          faces=[[0, 1, 4, 3], [1, 2, 5, -1], [1, 5, 4, -1]])
+    ugrid(f"{folder}/second_time.nc", extra=second_time)
+    ugrid(f"{folder}/time_last.nc", extra=time_last)
+    ugrid(f"{folder}/bed_on_faces_dimension.nc", node_var_dims=("nFaces",))
+    with netCDF4.Dataset(f"{folder}/no_mesh.nc", "w") as nc:
+        nc.createDimension("n", 3)
+        nc.createVariable("depth", "f4", ("n",))[:] = [1, 2, 3]
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
