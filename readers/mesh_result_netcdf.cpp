@@ -52,6 +52,8 @@ bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, 
                 error = "face " + std::to_string(f) + " has node index " + std::to_string(value) + ", outside " +
                         std::to_string(startIndex) + ".." + std::to_string(nodes - 1 + startIndex) +
                         " (start_index " + std::to_string(startIndex) + ")";
+                if (startIndex == 0 && smallest >= 1 && largest == nodes)
+                    error += "; the indices run 1.." + std::to_string(nodes) + " as if 1-based";
                 return false;
             }
             mesh.faceNodes.push_back(static_cast<int32_t>(node));

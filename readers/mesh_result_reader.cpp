@@ -126,7 +126,7 @@ bool openByContent(const std::string& path, MeshResult& mesh, std::string& error
         mesh.format = MeshResultFormat::Dat;
         if (!open2dm(path, mesh, roles, error)) return false;
     } else {
-        error = "neither NetCDF nor a 2DM mesh (" + ncError(status) + ")";
+        error = "neither NetCDF nor a 2DM mesh (text starting MESH2D)";
         return false;
     }
     addDerivedQuantities(mesh, roles);

@@ -229,16 +229,16 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
                         name.c_str(), dims.size());
             continue;
         }
+        if (dims.size() == 2 && dims[0] == locationDim && dims[1] == timeDim) {
+            emitMessage(MessageKind::Problem, "mesh result %s: variable %s has time as its last dimension, not read\n",
+                        path, name.c_str());
+            continue;
+        }
         const long long places = ncDimensionLength(ncid, dims.back());
         if (places != meshLocationCount(mesh, location)) {
             emitMessage(MessageKind::Problem, "mesh result %s: variable %s holds %lld values a step for %lld %ss, not read\n",
                         path, name.c_str(), places, static_cast<long long>(meshLocationCount(mesh, location)),
                         where.c_str());
-            continue;
-        }
-        if (dims.size() == 2 && dims[0] == locationDim && dims[1] == timeDim) {
-            emitMessage(MessageKind::Problem, "mesh result %s: variable %s has time as its last dimension, not read\n",
-                        path, name.c_str());
             continue;
         }
         if (dims.size() == 2 && dims[0] != timeDim) {
