@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/memory_limits.h"
 #include "readers/mesh_result_reader.h"
 #include "tests/support/mesh_result_fixtures.h"
 #include "tests/support/message_capture.h"
@@ -127,5 +128,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"m.2dm", k2dm}, {"m_a.dat", dat("Depth", 4, {4, 4})}, {"m_b.dat", dat("Level", 4, {4, 4, 4})}},
                    true, {"mesh result P: dataset \"Level\" has 3 steps, \"Depth\" has 2: not read"}}),
     [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
+// Under a memory cap the mesh is refused before anything large is taken,
+// from NetCDF and from text alike.
+TEST(MalformedMeshResultMemory, MeshBeyondTheMemoryAvailableIsRefused) {
+    ASSERT_FALSE(meshResultFixtures().empty());
+    TempDir dir;
+    writeTextFile(dir.file("m.2dm"), k2dm);
+    capAvailableMemory(0);
+    for (const std::string& path : {meshResultFixtures() + "/ugrid_mixed.nc", dir.file("m.2dm")}) {
+        MessageCapture capture;
+        MeshResult mesh;
+        EXPECT_FALSE(openMeshResult(path, mesh)) << path;
+        ASSERT_EQ(capture.lines().size(), 1u) << path;
+        EXPECT_NE(capture.lines()[0].find("needs 0 MB, only 0 MB available"), std::string::npos) << capture.text();
+    }
+    capAvailableMemory(-1);
+}
 
 }  // namespace
