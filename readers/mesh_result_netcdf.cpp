@@ -1,11 +1,15 @@
 // What the UGRID and SWW readers share: faces, quantities, times and the
 // per-step read of a NetCDF variable.
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <limits>
 #include <new>
 
 #include <netcdf.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/memory_limits.h"
 #include "model/messages.h"
@@ -27,8 +31,11 @@ bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, 
                long long fill, bool startIndexGiven, MeshResult& mesh, std::string& error) {
     const int64_t nodes = meshNodeCount(mesh);
     int64_t smallest = std::numeric_limits<int64_t>::max(), largest = std::numeric_limits<int64_t>::min();
+    bool filled = false;
     for (int value : corners) {
-        if (hasFill && value == fill) continue;
+        const bool absent = hasFill && value == fill;
+        filled = filled || absent;
+        if (absent) continue;
         smallest = std::min<int64_t>(smallest, value);
         largest = std::max<int64_t>(largest, value);
     }
@@ -37,6 +44,15 @@ bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, 
         startIndex = 1;
         emitMessage(MessageKind::Problem, "mesh result %s: no start_index, node indices run 1..%lld: read as 1-based\n",
                     mesh.path.c_str(), static_cast<long long>(nodes));
+    }
+    // Faces of one size with every corner a node (a mesh of triangles): no
+    // corner needs a look of its own.
+    if (!filled && perFace >= 3 && smallest - startIndex >= 0 && largest - startIndex < nodes) {
+        mesh.faceNodes.resize(corners.size());
+        for (size_t k = 0; k < corners.size(); ++k) mesh.faceNodes[k] = static_cast<int32_t>(corners[k] - startIndex);
+        mesh.faceStart.resize(static_cast<size_t>(faces) + 1);
+        for (int64_t f = 0; f <= faces; ++f) mesh.faceStart[f] = f * perFace;
+        return true;
     }
     mesh.faceStart.assign(1, 0);
     mesh.faceStart.reserve(static_cast<size_t>(faces) + 1);
@@ -130,16 +146,30 @@ std::string vectorStem(const std::string& xName, const std::string& yName) {
 }
 
 // Values as stored to the values they stand for: fill and the library's
-// default fill to NaN, then scale and offset.
+// default fill (beyond 1e36) to NaN, then scale and offset. Four at a time:
+// this pass runs over every value of every step read.
 static void takeValues(const MeshQuantity& quantity, float* values, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float fill = quantity.hasFill ? static_cast<float>(quantity.fill) : nan;
+    const bool scaled = quantity.scale != 1 || quantity.offset != 0;
+    const float scale = static_cast<float>(quantity.scale), offset = static_cast<float>(quantity.offset);
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 fills = _mm_set1_ps(fill), limit = _mm_set1_ps(1e36f), nans = _mm_set1_ps(nan);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 scales = _mm_set1_ps(scale), offsets = _mm_set1_ps(offset);
+    for (; k + 4 <= count; k += 4) {
+        __m128 v = _mm_loadu_ps(values + k);
+        // cmpnle is true for NaN too, which stays NaN.
+        const __m128 none = _mm_or_ps(_mm_cmpeq_ps(v, fills), _mm_cmpnle_ps(_mm_and_ps(v, magnitude), limit));
+        if (scaled) v = _mm_add_ps(_mm_mul_ps(v, scales), offsets);
+        _mm_storeu_ps(values + k, _mm_or_ps(_mm_andnot_ps(none, v), _mm_and_ps(none, nans)));
+    }
+#endif
+    for (; k < count; ++k) {
         const float raw = values[k];
-        if ((quantity.hasFill && raw == static_cast<float>(quantity.fill)) || std::fabs(raw) > 1e36f) {
-            values[k] = std::numeric_limits<float>::quiet_NaN();
-            continue;
-        }
-        if (quantity.scale != 1 || quantity.offset != 0)
-            values[k] = static_cast<float>(raw * quantity.scale + quantity.offset);
+        const bool none = raw == fill || !(std::fabs(raw) <= 1e36f);
+        values[k] = none ? nan : scaled ? raw * scale + offset : raw;
     }
 }
 
