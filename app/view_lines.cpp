@@ -43,7 +43,7 @@ void reportView(const ViewerContext& ctx) {
     } else {
         const std::string path = nextViewPath(ctx.layers.outDirs[0]);
         std::string error;
-        if (writeTextFile(path, lines, error)) std::printf("view written to %s\n", path.c_str());
+        if (writeWholeTextFile(path, lines, error)) std::printf("view written to %s\n", path.c_str());
         else std::printf("%s\n", error.c_str());
     }
     std::fflush(stdout);

@@ -8,7 +8,7 @@
 
 #include "output/temporary_file.h"
 
-bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
+bool writeWholeTextFile(const std::string& path, const std::string& text, std::string& error) {
     std::string temporary, why;
     const int fd = createTemporaryBeside(path, temporary, why);
     if (fd < 0) {

@@ -5,4 +5,4 @@
 
 // Writes text under a temporary name beside path and renames it to path when
 // complete. False with "could not write <path>: <why>" in error.
-bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
+bool writeWholeTextFile(const std::string& path, const std::string& text, std::string& error);
