@@ -7,6 +7,8 @@
 #include <GL/freeglut.h>
 
 #include "app/batch_shots.h"
+#include "app/fit_view.h"
+#include "app/view_lines.h"
 #include "app/input.h"
 #include "app/navigation.h"
 #include "app/series_product_keys.h"
@@ -95,6 +97,12 @@ std::vector<KeyRow> makeKeys() {
           character('E', [](ViewerContext& ctx, int, int) { ctx.view.exaggeration /= 1.25; })}},
         {"u", "flat / smooth shading", {character('u', toggleShading)}},
         {"space", "print the camera position and view angles", {character(' ', printPosition)}},
+        {"f",
+         "fit the view to the grids: the whole of them fills the window, heading and pitch kept",
+         {character('f', [](ViewerContext& ctx, int, int) { fitViewByKey(ctx); })}},
+        {"v",
+         "print the view as scene lines pos and angles, and write them to <out_dir>/view_N.txt, first free N",
+         {character('v', [](ViewerContext& ctx, int, int) { reportView(ctx); })}},
         {"m",
          "screenshot at 4 × the window size: <out_dir>/screenshot_N.png, first free N",
          {character('m', screenshot)}},

@@ -12,6 +12,7 @@ RecentrePlan planRecentre(const ViewerContext& ctx) {
     const double d = std::sqrt((px - window.centreX) * (px - window.centreX) +
                                (py - window.centreY) * (py - window.centreY));
     if (!(d > window.baseCellSize * 0.25 * window.tileSize)) return plan;
+    if (window.held && px == window.heldForX && py == window.heldForY) return plan;  // a fit's window
     plan.rebuild = true;
     plan.square = windowAroundCamera(ctx);
     for (size_t i = 0; i < ctx.layers.grids.size(); ++i) {

@@ -94,9 +94,42 @@ const OptionSpec optionTable[] = {
          o.factor = static_cast<int>(k);
          return "";
      }},
-    {"--still", nullptr, "one image of the scene as it is, no series", Effect::Always,
-     [](const std::string&, RenderOptions& o) -> std::string {
+    {"--still", "[FILE]",
+     "one image of the scene as it is, no series; FILE (.png)\nnames it, else it is named like key m's screenshots",
+     Effect::Always,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!v.empty() && !endsWith(lower(v), ".png")) return "is not a file name ending in .png";
          o.still = true;
+         o.stillPath = v;
+         return "";
+     },
+     ""},
+    {"--view", "fit[=wet]",
+     "place the camera so that the grids (fit) or the cells of\nthe series ever above its threshold (fit=wet) fill\n"
+     "the frame, at the --angles (else the scene's, else 0,-45)",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v == "fit") o.view = ViewChoice::Fit;
+         else if (v == "fit=wet") o.view = ViewChoice::FitWet;
+         else return "is not fit or fit=wet";
+         return "";
+     }},
+    {"--pos", "X,Y,Z", "camera position as the scene's \"pos X Y Z\" (z = 0: on\nthe highest point); wins over it",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         const size_t comma = v.find(',');
+         if (comma == std::string::npos || !parseNumber(v.substr(0, comma), o.posX) ||
+             !parsePair(v.substr(comma + 1), o.posY, o.posZ))
+             return "is not X,Y,Z in map coordinates (e.g. 512.5,256,80)";
+         o.posGiven = true;
+         return "";
+     }},
+    {"--angles", "H,P", "view direction as the scene's \"angles H P\" (degrees);\nwins over it", Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!parsePair(v, o.heading, o.pitch)) return "is not H,P in degrees (e.g. 30,-20)";
+         o.heading = std::fmod(o.heading, 360.0);
+         o.pitch = std::fmod(o.pitch, 360.0);
+         o.anglesGiven = true;
          return "";
      }},
     {"--frames", nullptr,
@@ -261,6 +294,13 @@ std::string incoherence(const RenderOptions& options, const std::vector<const Op
     if (options.quiet && options.verbose) return "--quiet and --verbose exclude each other";
     if (options.rangeGiven && options.printRange)
         return "--series-range reads the range that --range would give: use one of them";
+    if (options.posGiven && options.view != ViewChoice::Scene)
+        return "--pos and --view both place the camera: use one of them";
+    if (!options.stillPath.empty() && !options.outDir.empty())
+        return "--out has no effect with --still FILE, which names the image itself";
+    if (options.view != ViewChoice::Scene && options.anglesGiven &&
+        std::fabs(std::cos(options.pitch * 3.14159265358979323846 / 180)) < 1e-9)
+        return "--view fit needs a pitch between -90 and 90: a view straight up or down has no extent to fill";
     for (const OptionSpec* spec : given)
         if (std::string why = uselessBecause(*spec, options); !why.empty()) return why;
     return "";

@@ -12,6 +12,13 @@ enum class FrameLabel {
     Number,  // the number its name carries, else its step in the series
 };
 
+// Where the camera stands.
+enum class ViewChoice {
+    Scene,   // the scene's pos (or --pos)
+    Fit,     // the whole of the grids fills the frame
+    FitWet,  // the cells of the series ever above its threshold fill it
+};
+
 struct RenderOptions {
     std::string scene;        // the scene file (the one positional argument)
     std::string outDir;       // --out; empty: the scene's out_dir
@@ -19,6 +26,7 @@ struct RenderOptions {
     int height = 1000;
     int factor = 1;           // --factor K, 1..16; 4 with --still unless given
     bool still = false;       // --still: one image of the scene as it is, no series
+    std::string stillPath;    // --still FILE; empty: named like key m's screenshots
     bool frames = false;      // --frames: draw the series' frames beside a series product
     int gridMode = -1;        // --mode grid=N, 0..6, of the series' (last) grid; -1: the scene's
     std::string video;        // --video FILE (.mp4 or .mkv); empty: no video
@@ -37,6 +45,11 @@ struct RenderOptions {
     double rangeMax = 0;
     bool quiet = false;       // --quiet: errors only
     bool verbose = false;     // --verbose: also what reading the files reports
+    ViewChoice view = ViewChoice::Scene;  // --view fit|fit=wet
+    bool posGiven = false;    // --pos X,Y,Z: as the scene's "pos X Y Z", winning over it
+    double posX = 0, posY = 0, posZ = 0;
+    bool anglesGiven = false; // --angles H,P: as the scene's "angles H P", winning over it
+    double heading = 0, pitch = 0;
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else

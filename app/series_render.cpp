@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/batch_shots.h"
+#include "app/fit_view.h"
 #include "app/layer_styles.h"
 #include "app/navigation.h"
 #include "app/series_grid.h"
@@ -210,7 +211,9 @@ struct RunTally {
 
 void renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir, RunTally& tally) {
     int counter = 0;
-    const std::string path = nextScreenshotPath(outDir, counter);
+    const std::string path = options.stillPath.empty() ? nextScreenshotPath(outDir, counter) : options.stillPath;
+    // A name the user gave is theirs to replace (replaceableOutputs checked it).
+    const ExistingImage existing = options.stillPath.empty() ? ExistingImage::Keep : ExistingImage::Replace;
     CapturedImage image;
     std::string error;
     tally.files = 1;
@@ -223,7 +226,7 @@ void renderStill(ViewerContext& ctx, const RenderOptions& options, const std::st
         report(path + ": nothing drawn, every pixel is background");
         ++tally.failures;
     }
-    if (!writeCapturedPng(path, image, ExistingImage::Keep, stderr)) ++tally.failures;
+    if (!writeCapturedPng(path, image, existing, stderr)) ++tally.failures;
     else if (!options.quiet) std::fprintf(stderr, "%s\n", path.c_str());
 }
 
@@ -402,6 +405,34 @@ bool takeGivenRange(SceneDescription& scene, const RenderOptions& options) {
     return taken;
 }
 
+// --pos and --angles stand for the scene's own lines; a fit without given
+// angles looks at heading 0, pitch -45 when the scene gives none either.
+void takeGivenView(SceneDescription& scene, const RenderOptions& options) {
+    if (options.posGiven) scene.start = StartPosition{true, options.posX, options.posY, options.posZ};
+    if (options.anglesGiven) {
+        scene.heading = options.heading;
+        scene.pitch = options.pitch;
+        scene.anglesGiven = true;
+    }
+    if (options.view != ViewChoice::Scene && !scene.anglesGiven) {
+        scene.heading = 0;
+        scene.pitch = -45;
+    }
+}
+
+// --view: the camera moved onto the data once the scene is loaded. False
+// (reported) when there is nothing to fit.
+bool fitGivenView(ViewerContext& ctx, const RenderOptions& options) {
+    if (options.view == ViewChoice::Scene) return true;
+    std::string error;
+    std::vector<std::string> skipped;
+    const FitTarget target = options.view == ViewChoice::FitWet ? FitTarget::wet : FitTarget::grids;
+    const bool fitted = fitViewToData(ctx, target, error, skipped);
+    for (const std::string& line : skipped) report("--view: skipped " + line);
+    if (!fitted) report("--view: " + error);
+    return fitted;
+}
+
 // A run that draws nothing and prints no range has no use for the range a
 // "ramp ... series" line would read the whole series for.
 void dropUnusedSeriesRamps(SceneDescription& scene) {
@@ -414,7 +445,7 @@ void dropUnusedSeriesRamps(SceneDescription& scene) {
 // a link or a file the user may not write: replacing it would be no write.
 bool replaceableOutputs(const RenderOptions& options) {
     bool ok = true;
-    for (const std::string* path : {&options.csv, &options.video}) {
+    for (const std::string* path : {&options.csv, &options.video, &options.stillPath}) {
         if (path->empty()) continue;
         const std::string why = replacementRefusal(*path);
         if (why.empty()) continue;
@@ -462,7 +493,7 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& 
         if (!listSeries(ctx.layers.tifDirs[0], names, tally)) return false;
     }
     std::string outDir;
-    if (frames || options.still) {
+    if (frames || (options.still && options.stillPath.empty())) {
         outDir = !options.outDir.empty()         ? options.outDir
                  : !ctx.layers.outDirs.empty() ? ctx.layers.outDirs[0]
                                                : std::string();
@@ -493,6 +524,7 @@ int renderWithOptions(const RenderOptions& options) {
     }
     SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
     for (const std::string& line : scene.ignored) report(line);
+    takeGivenView(scene, options);
     if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {
         report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");
@@ -518,7 +550,7 @@ int renderWithOptions(const RenderOptions& options) {
     } else {
         ctx.view.lightingProgram = setupShaders();
         ctx.view.rampLightingProgram = setupRampShaders();
-        started = renderPrepared(ctx, options, tally);
+        started = fitGivenView(ctx, options) && renderPrepared(ctx, options, tally);
     }
     ctx = ViewerContext{};
     gl = HeadlessGLContext{};

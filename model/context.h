@@ -40,6 +40,10 @@ struct GeometryWindow {
     int baseGridIndex = -1;     // -1: no grid holds cells
     double originX = 0, originY = 0;  // lower-left corner (abs) of the last window built
     double centreX = 0, centreY = 0;  // centre (abs) of the last non-empty grid window
+    // A window placed on the data by a view fit stays while the camera's
+    // ground position is still the one the fit gave it (abs).
+    bool held = false;
+    double heldForX = 0, heldForY = 0;
 };
 
 // The colour legend of one ramp-coloured layer: shown in a corner of the
@@ -80,6 +84,8 @@ struct ViewState {
     // their scale factor (scenes without keep their old pixels).
     bool scaleLinesInImages = false;
     LegendState legend;
+    // Raised by a view fit whose far corner lies beyond the usual 10000.
+    double farPlane = 10000;
 };
 
 struct InputState {

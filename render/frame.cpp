@@ -321,7 +321,8 @@ static bool hasStackedLayer(const ViewerContext& ctx) {
     return !ctx.layers.vectorFields.empty();
 }
 
-double nearPlane(const ViewerContext& ctx) {
+// The near plane stacked layers need (see nearPlane).
+static double nearStackedPlane(const ViewerContext& ctx) {
     constexpr double kDefault = 0.1, kLargest = 1000;
     // Only scenes with stacked layers need the precision; the others keep
     // their pictures exactly.
@@ -339,9 +340,16 @@ double nearPlane(const ViewerContext& ctx) {
     return std::clamp(0.9 * cosCorner * clearance, kDefault, kLargest);
 }
 
+double nearPlane(const ViewerContext& ctx) {
+    // A far plane moved out to take in a whole domain keeps the depth
+    // buffer's precision with the near plane moved out alike.
+    if (ctx.view.farPlane > 10000) return std::max(ctx.view.farPlane / 10000, nearStackedPlane(ctx));
+    return nearStackedPlane(ctx);
+}
+
 void applyProjection(const ViewerContext& ctx) {
     const ViewState& view = ctx.view;
-    const double nearZ = nearPlane(ctx), farZ = 10000;
+    const double nearZ = nearPlane(ctx), farZ = view.farPlane;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (view.tileFactor <= 1) {

@@ -25,7 +25,8 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText);
 void drawScreenText(const std::string& text, OverlayTextFn overlayText, float red, float green, float blue,
                     float x, float y);
 
-// The viewer's perspective: 60 degrees, far plane 10000, aspect of the window,
+// The viewer's perspective: 60 degrees, far plane 10000 (further when a view
+// fit needs it, with the near plane at a ten-thousandth of it), aspect of the window,
 // and the context's tile of it when an image is drawn in tiles. The near
 // plane is 0.1, except in scenes with stacked grids or vector fields, where it
 // moves out to just short of the highest geometry below the camera, so that a

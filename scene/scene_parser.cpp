@@ -235,6 +235,7 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
         } else if (keyword == "angles") {
             scene.heading = angleOf(words[1]);
             scene.pitch = angleOf(words[2]);
+            scene.anglesGiven = true;
         } else if (keyword == "lod") {
             scene.lodPixelError = lodPixelErrorOf(words.size() >= 2 ? numberOf(words[1]) : 1);
         } else if (keyword == "tilesize") {

@@ -21,6 +21,7 @@ struct SceneDescription {
     std::vector<std::string> outDirs;     // every "out_dir" line, in order
     StartPosition start;                  // the last "pos" line
     double heading = 0, pitch = 0;        // the last "angles" line
+    bool anglesGiven = false;             // there is one
     int tileSize = 1000;                  // the last "tilesize" line
     double lodPixelError = 0;             // the last "lod [err]" line; 0: none
     // Scene-wide style: "light" (the last one) and "exaggerate".

@@ -107,6 +107,40 @@ TEST(RenderOptions, StillMeansFactorFourUnlessGiven) {
     }
 }
 
+TEST(RenderOptions, ViewStillNameAndPlacement) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string scene, stillPath;
+        ViewChoice view;
+        bool posGiven, anglesGiven;
+        double x, y, z, heading, pitch;
+    } cases[] = {
+        {{"--still", "s"}, "s", "", ViewChoice::Scene, false, false, 0, 0, 0, 0, 0},
+        {{"--still", "a.png", "s"}, "s", "a.png", ViewChoice::Scene, false, false, 0, 0, 0, 0, 0},
+        {{"s", "--still", "dir/Overview.PNG"}, "s", "dir/Overview.PNG", ViewChoice::Scene, false, false, 0, 0, 0, 0, 0},
+        {{"s", "--still=b.png", "--view", "fit"}, "s", "b.png", ViewChoice::Fit, false, false, 0, 0, 0, 0, 0},
+        {{"s", "--view=fit=wet", "--angles", "370.5,-45"}, "s", "", ViewChoice::FitWet, false, true, 0, 0, 0, 10.5, -45},
+        {{"s", "--pos", "500030.25,-1e3,0", "--angles=-30,-720"}, "s", "", ViewChoice::Scene, true, true, 500030.25,
+         -1000, 0, -30, 0},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(parse(c.words, o, error)) << error;
+        EXPECT_EQ(o.scene, c.scene);
+        EXPECT_EQ(o.stillPath, c.stillPath);
+        EXPECT_EQ(o.view, c.view);
+        EXPECT_EQ(o.posGiven, c.posGiven);
+        EXPECT_EQ(o.anglesGiven, c.anglesGiven);
+        if (c.posGiven) {
+            EXPECT_TRUE(o.posX == c.x && o.posY == c.y && o.posZ == c.z) << o.posX << " " << o.posY;
+        }
+        if (c.anglesGiven) {
+            EXPECT_TRUE(o.heading == c.heading && o.pitch == c.pitch) << o.heading << " " << o.pitch;
+        }
+    }
+}
+
 TEST(RenderOptions, LodTakesAnOptionalPixelError) {
     struct Case {
         std::vector<std::string> words;
@@ -219,6 +253,21 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--probe", "1,2", "--range", "0,1"}, "--range has no effect: --probe"},
         {{"s", "--quiet", "--verbose"}, "--quiet and --verbose exclude each other"},
         {{"s", "--series-range", "--range", "0,1"}, "--series-range reads the range that --range would give"},
+        // The view and the still's name.
+        {{"s", "--view", "fill"}, "--view: 'fill' is not fit or fit=wet"},
+        {{"s", "--view=fit=dry"}, "--view: 'fit=dry' is not fit or fit=wet"},
+        {{"s", "--pos", "1,2"}, "--pos: '1,2' is not X,Y,Z in map coordinates (e.g. 512.5,256,80)"},
+        {{"s", "--pos", "1,2,3,4"}, "--pos: '1,2,3,4' is not X,Y,Z"},
+        {{"s", "--pos", "1,nan,3"}, "--pos: '1,nan,3' is not X,Y,Z"},
+        {{"s", "--angles", "30"}, "--angles: '30' is not H,P in degrees (e.g. 30,-20)"},
+        {{"s", "--angles", "30,-20,1"}, "--angles: '30,-20,1' is not H,P"},
+        {{"s", "--still=a.jpg"}, "--still: 'a.jpg' is not a file name ending in .png"},
+        {{"s", "--view", "fit", "--pos", "1,2,3"}, "--pos and --view both place the camera: use one of them"},
+        {{"s", "--view", "fit", "--angles", "0,90"}, "--view fit needs a pitch between -90 and 90"},
+        {{"s", "--view", "fit=wet", "--angles", "10,-270"}, "--view fit needs a pitch between -90 and 90"},
+        {{"s", "--still", "a.png", "--out", "o"}, "--out has no effect with --still FILE"},
+        {{"s", "--envelope", "e", "--view", "fit"}, "--view has no effect: --probe"},
+        {{"s", "--probe", "1,2", "--pos", "1,2,3"}, "--pos has no effect: --probe"},
     };
     for (const Case& c : cases) {
         RenderOptions o;

@@ -1,0 +1,38 @@
+// Where the camera stands so that a box of the scene fills the frame, seen
+// at a given heading and pitch through the frame's perspective.
+#pragma once
+
+// A box in absolute map coordinates; z as drawn (exaggeration applied).
+struct ViewBox {
+    double minX = 0, minY = 0, minZ = 0;
+    double maxX = 0, maxY = 0, maxZ = 0;
+};
+
+struct FitRequest {
+    ViewBox box;
+    double heading = 0, pitch = -45;  // degrees, as the camera takes them
+    int width = 1000, height = 1000;  // the frame's pixels (its aspect)
+    double verticalFov = 60;          // degrees, the frame's perspective
+    // The share of the frame's half-width and half-height the box may reach:
+    // a little short of 1 keeps its edge off the frame's border pixels.
+    double fill = 0.96;
+};
+
+struct FittedView {
+    bool ok = false;
+    double x = 0, y = 0, z = 0;         // the eye, absolute
+    double nearest = 0, farthest = 0;   // depths of the box's corners along the view
+};
+
+// The eye nearest the box from which all eight corners lie inside the frame
+// (within `fill`), touching it in width or in height. Not ok for a box
+// without extent, a view straight up or down (it has no heading) or a frame
+// without pixels.
+FittedView fitView(const FitRequest& request);
+
+// The unit view direction, right and up of a camera as the frame sets it up
+// (up is +z; heading clockwise from +y, pitch up from the horizontal).
+struct ViewAxes {
+    double forward[3], right[3], up[3];
+};
+ViewAxes viewAxes(double heading, double pitch);

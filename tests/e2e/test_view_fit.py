@@ -1,0 +1,175 @@
+"""A view that finds the data: vemo-render --view fit, --pos, --angles, --still FILE; viewer keys f and v."""
+
+import os
+import re
+import subprocess
+import unittest
+
+import numpy as np
+
+from fixtures import read_png, write_raster
+from harness import ViewerTest
+
+RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
+X0, Y0 = 500000, 4000000
+
+
+def no_display_env():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def hills(rows, cols):
+    return [[20 + 5 * np.sin(i / 4.0) * np.cos(j / 5.0) for i in range(cols)] for j in range(rows)]
+
+
+def ring(rows, cols, width=3):
+    """A thin red layer on the outermost cells, no-data inside: the domain's border."""
+    return [[0.2 if min(i, j, cols - 1 - i, rows - 1 - j) < width else -9999 for i in range(cols)]
+            for j in range(rows)]
+
+
+class ViewFitCase(ViewerTest):
+    def render(self, *args):
+        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=no_display_env(), capture_output=True,
+                              text=True, timeout=300)
+
+    def domain(self, rows, cols, cell):
+        write_raster(self.path("dem.tif"), hills(rows, cols), x0=X0, ytop=Y0 + rows * cell, cell=cell)
+        write_raster(self.path("ring.tif"), ring(rows, cols), x0=X0, ytop=Y0 + rows * cell, cell=cell,
+                     nodata=-9999)
+
+
+class RenderViewTest(ViewFitCase):
+    def test_a_fitted_still_fills_the_frame_and_cuts_nothing(self):
+        # Three shapes; the wide one is 30 km across, beyond the usual far plane.
+        for name, rows, cols, cell in (("wide", 60, 150, 200.0), ("tall", 90, 30, 5.0), ("square", 50, 50, 2.0)):
+            with self.subTest(name):
+                self.domain(rows, cols, cell)
+                self.write("fit.txt", "grid dem.tif 200 180 150\nmode 5\ngrid ring.tif 255 0 0 add 0\nmode 5\n")
+                result = self.render("fit.txt", "--view", "fit", "--still", name + ".png", "--factor", "1",
+                                     "--size", "400x300")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                image = read_png(self.path(name + ".png")).astype(int)
+                drawn = image.sum(axis=2) > 0
+                red = (image[:, :, 0] > 2 * image[:, :, 1] + 20) & (image[:, :, 0] > 2 * image[:, :, 2] + 20)
+                # Nothing reaches the frame's border: no part is outside.
+                self.assertFalse(drawn[0].any() or drawn[-1].any() or drawn[:, 0].any() or drawn[:, -1].any())
+                ys, xs = np.nonzero(drawn)
+                height, width = drawn.shape
+                fills_width = xs.min() <= 0.2 * width and xs.max() >= 0.8 * width
+                fills_height = ys.min() <= 0.2 * height and ys.max() >= 0.8 * height
+                self.assertTrue(fills_width or fills_height, (xs.min(), xs.max(), ys.min(), ys.max()))
+                # The outermost pixels on every side show the border cells: the
+                # domain ends there, not at a clipping plane.
+                sides = {"top": (drawn[ys.min():ys.min() + 3], red[ys.min():ys.min() + 3]),
+                         "bottom": (drawn[ys.max() - 2:ys.max() + 1], red[ys.max() - 2:ys.max() + 1]),
+                         "left": (drawn[:, xs.min():xs.min() + 3], red[:, xs.min():xs.min() + 3]),
+                         "right": (drawn[:, xs.max() - 2:xs.max() + 1], red[:, xs.max() - 2:xs.max() + 1])}
+                for side, (d, r) in sides.items():
+                    self.assertGreater(r.sum(), 0.2 * d.sum(), side)
+
+    def test_fit_wet_frames_the_cells_ever_above_the_threshold(self):
+        self.domain(40, 40, 10.0)
+        os.mkdir(self.path("series"))
+        for step, (i0, j0) in enumerate(((5, 30), (12, 25)), 1):
+            depth = [[1.0 if i0 <= i < i0 + 4 and j0 <= j < j0 + 4 else 0.0 for i in range(40)] for j in range(40)]
+            write_raster(self.path("series/depth_%d.tif" % step), depth, x0=X0, ytop=Y0 + 400, cell=10.0)
+        self.write("wet.txt", "grid dem.tif 200 180 150\nmode 5\ntif_dir series 0 0 255 add 0.01\nmode 5\n")
+        os.mkdir(self.path("out"))
+        result = self.render("wet.txt", "--view", "fit=wet", "--out", "out", "--size", "300x300")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The wet cells of both files (x 5..15, rows 25..33 from the north)
+        # make up the frame's width or height; blue is water.
+        union = None
+        for step in (1, 2):
+            image = read_png(self.path("out/shot_depth_%d.tif.png" % step)).astype(int)
+            blue = (image[:, :, 2] > image[:, :, 0] + 60)
+            union = blue if union is None else union | blue
+        ys, xs = np.nonzero(union)
+        self.assertTrue(xs.max() - xs.min() >= 0.6 * 300 or ys.max() - ys.min() >= 0.6 * 300,
+                        (xs.min(), xs.max(), ys.min(), ys.max()))
+        dry = self.write("dry.txt", "grid dem.tif 200 180 150\ntif_dir series 0 0 255 add 5\n")
+        result = self.render(dry, "--view", "fit=wet", "--out", "out")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("vemo-render: --view: no cell of series is ever above its threshold 5: nothing to fit",
+                      result.stderr)
+
+    def test_pos_and_angles_options_equal_the_scene_lines(self):
+        self.domain(30, 40, 1.0)
+        base = "grid dem.tif 200 180 150\nmode 5\n"
+        cases = [
+            ("pos 500020 3999990 40\nangles 15 -35\n", "", ["--pos", "500020,3999990,40", "--angles", "15,-35"]),
+            ("pos 500020 3999990 0\nangles 0 -20\n", "", ["--pos", "500020,3999990,0", "--angles", "0,-20"]),
+            # The options win over the scene's own lines.
+            ("pos 500010 4000045 30\nangles 200 -30\n", "pos 1 2 3\nangles 9 9\n",
+             ["--pos=500010,4000045,30", "--angles=200,-30"]),
+        ]
+        for k, (lines, own, options) in enumerate(cases):
+            with self.subTest(lines):
+                self.write("lines.txt", base + lines)
+                self.write("options.txt", base + own)
+                a = self.render("lines.txt", "--still", "lines_%d.png" % k, "--factor", "1", "--size", "200x150")
+                b = self.render("options.txt", "--still", "options_%d.png" % k, "--factor", "1", "--size",
+                                "200x150", *options)
+                self.assertEqual(a.returncode, 0, a.stderr)
+                self.assertEqual(b.returncode, 0, b.stderr)
+                first, second = read_png(self.path("lines_%d.png" % k)), read_png(self.path("options_%d.png" % k))
+                self.assertGreater(int(first.max()), 100)
+                self.assertTrue(np.array_equal(first, second))
+
+
+class ViewerViewKeysTest(ViewFitCase):
+    def screenshot(self, viewer):
+        viewer.key("m")
+        viewer.position()  # handled after m: the image is written
+        return read_png(self.path("out/screenshot_0.png")).astype(int)
+
+    def assertSameFrame(self, a, b):
+        self.assertEqual(a.shape, b.shape)
+        differs = (np.abs(a - b).max(axis=2) > 40).mean()
+        self.assertLess(differs, 0.005)
+
+    def test_key_v_writes_lines_that_pasted_into_the_scene_give_the_same_frame(self):
+        self.domain(30, 40, 1.0)
+        os.mkdir(self.path("out"))
+        scene = "grid dem.tif 200 180 150\nmode 5\nout_dir out\npos 500020 3999980 30\nangles 0 -30\n"
+        viewer = self.start_scene(scene)
+        viewer.key("Up", "Right", "q")
+        viewer.xdotool("mousedown", "3")
+        viewer.xdotool("mousemove", "--sync", "530", "515")
+        viewer.xdotool("mouseup", "3")
+        start = len(viewer.text())
+        viewer.key("v")
+        match = viewer.wait_for(r"(pos \S+ \S+ \S+\nangles \S+ \S+\n)view written to out/view_0\.txt\n", start=start)
+        with open(self.path("out/view_0.txt")) as f:
+            self.assertEqual(f.read(), match.group(1))
+        moved = self.screenshot(viewer)
+        self.assertEqual(viewer.quit(), 0)
+        os.rename(self.path("out/screenshot_0.png"), self.path("out/moved.png"))
+
+        self.write("scene.txt", scene + match.group(1))
+        pasted = self.start_scene(scene + match.group(1))
+        self.assertSameFrame(self.screenshot(pasted), moved)
+        self.assertEqual(pasted.quit(), 0)
+
+    def test_key_f_fits_as_vemo_render_does(self):
+        self.domain(30, 80, 1.0)
+        os.mkdir(self.path("out"))
+        scene = "grid dem.tif 200 180 150\nmode 5\nout_dir out\nangles 20 -40\n"
+        viewer = self.start_scene(scene)
+        viewer.key("f")
+        fitted = self.screenshot(viewer)
+        start = len(viewer.text())
+        viewer.key("v")
+        viewer.wait_for(r"view written to out/view_0\.txt\n", start=start)
+        self.assertEqual(viewer.quit(), 0)
+        result = self.render("scene.txt", "--view", "fit", "--still", "render.png")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertSameFrame(fitted, read_png(self.path("render.png")).astype(int))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,122 @@
+// The fitted view, checked with the matrices the frame itself sets up: every
+// corner of the box inside the frame, and the box as wide or as high as most
+// of it.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include "geometry/view_fit.h"
+#include "render/frame.h"
+#include "tests/support/headless_gl.h"
+
+namespace {
+
+struct Projected {
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    bool allInside = true;
+};
+
+// The box's corners through the projection and model-view matrices drawFrame
+// leaves behind for a camera at the fitted eye.
+Projected projectWithFrame(const ViewBox& box, const FittedView& fitted, double heading, double pitch, int width,
+                           int height) {
+    ViewerContext ctx;
+    ctx.sceneOriginX = box.minX - 1234.5;  // any origin: the frame works relative to it
+    ctx.sceneOriginY = box.minY - 678.25;
+    ctx.camera.x = fitted.x - ctx.sceneOriginX;
+    ctx.camera.y = fitted.y - ctx.sceneOriginY;
+    ctx.camera.z = fitted.z;
+    ctx.camera.heading = heading;
+    ctx.camera.pitch = pitch;
+    ctx.view.windowWidth = width;
+    ctx.view.windowHeight = height;
+    ctx.view.capturing = true;
+    ctx.view.farPlane = std::max(10000.0, fitted.farthest * 1.05);
+    glViewport(0, 0, width, height);
+    drawFrame(ctx, nullptr);
+    double model[16], projection[16];
+    GLint viewport[4] = {0, 0, width, height};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    Projected p;
+    for (int k = 0; k < 8; ++k) {
+        const double x = (k & 1 ? box.maxX : box.minX) - ctx.sceneOriginX - ctx.camera.x;
+        const double y = (k & 2 ? box.maxY : box.minY) - ctx.sceneOriginY - ctx.camera.y;
+        const double z = k & 4 ? box.maxZ : box.minZ;
+        double wx = 0, wy = 0, wz = 0;
+        EXPECT_EQ(gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz), GL_TRUE);
+        p.allInside = p.allInside && wx >= 0 && wx <= width && wy >= 0 && wy <= height && wz > 0 && wz < 1;
+        p.left = std::min(p.left, wx);
+        p.right = std::max(p.right, wx);
+        p.bottom = std::min(p.bottom, wy);
+        p.top = std::max(p.top, wy);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(ViewFit, TheBoxFillsTheFrameWithNoCornerOutside) {
+    struct Domain {
+        const char* name;
+        ViewBox box;
+    } domains[] = {
+        {"wide", {500000, 4000000, 12, 530000, 4006000, 95}},
+        {"tall", {-200, -9000, -3, 300, 1000, 40}},
+        {"square", {10, 20, 0, 810, 820, 150}},
+    };
+    struct Angles {
+        double heading, pitch;
+    } angles[] = {{0, -45}, {0, -75}, {120, -30}};
+    struct Frame {
+        int width, height;
+    } frames[] = {{1000, 1000}, {1600, 900}};
+    for (const Domain& domain : domains)
+        for (const Angles& a : angles)
+            for (const Frame& frame : frames) {
+                SCOPED_TRACE(std::string(domain.name) + " heading " + std::to_string(a.heading) + " pitch " +
+                             std::to_string(a.pitch) + " frame " + std::to_string(frame.width) + "x" +
+                             std::to_string(frame.height));
+                FitRequest request;
+                request.box = domain.box;
+                request.heading = a.heading;
+                request.pitch = a.pitch;
+                request.width = frame.width;
+                request.height = frame.height;
+                const FittedView fitted = fitView(request);
+                ASSERT_TRUE(fitted.ok);
+                const Projected p = projectWithFrame(domain.box, fitted, a.heading, a.pitch, frame.width,
+                                                     frame.height);
+                EXPECT_TRUE(p.allInside);
+                const double widthShare = (p.right - p.left) / frame.width;
+                const double heightShare = (p.top - p.bottom) / frame.height;
+                EXPECT_GE(std::max(widthShare, heightShare), 0.8) << widthShare << " " << heightShare;
+            }
+}
+
+TEST(ViewFit, NoFitWithoutExtentOrHeading) {
+    struct Case {
+        const char* name;
+        ViewBox box;
+        double pitch;
+        int width;
+    } cases[] = {
+        {"a single point", {5, 5, 0, 5, 5, 10}, -45, 1000},
+        {"an upside-down box", {5, 5, 0, 4, 6, 10}, -45, 1000},
+        {"a NaN corner", {5, 5, 0, NAN, 6, 10}, -45, 1000},
+        {"straight down", {0, 0, 0, 10, 10, 1}, -90, 1000},
+        {"straight up", {0, 0, 0, 10, 10, 1}, 90, 1000},
+        {"no pixels", {0, 0, 0, 10, 10, 1}, -45, 0},
+    };
+    for (const Case& c : cases) {
+        FitRequest request;
+        request.box = c.box;
+        request.pitch = c.pitch;
+        request.width = c.width;
+        EXPECT_FALSE(fitView(request).ok) << c.name;
+    }
+}
