@@ -205,14 +205,17 @@ def make_mosaic(folder, tiles, tile_size, cell):
 
 
 def make_depths(folder, dem_path, steps, size):
-    """Depths over a square of the DEM centred on its middle: water up to a level
-    that rises each step, where it is above the ground."""
+    """Depths over a square of the DEM on its river, halfway down: water up to a
+    level that rises each step, where it is above the ground."""
     dem = gdal.Open(dem_path)
     gt = dem.GetGeoTransform()
     cell = gt[1]
-    size = min(size, dem.RasterXSize, dem.RasterYSize)
-    c0 = (dem.RasterXSize - size) // 2
-    r0 = (dem.RasterYSize - size) // 2
+    width, height = dem.RasterXSize, dem.RasterYSize
+    size = min(size, width, height)
+    c0 = (width - size) // 2
+    # The river's row at the middle column, for a DEM this script wrote.
+    river_row = Terrain(width * cell).river_line(np.array([width * cell / 2]))[0] / cell
+    r0 = int(min(max(river_row - size / 2, 0), height - size))
     ground = dem.GetRasterBand(1).ReadAsArray(c0, r0, size, size).astype(np.float32)
     os.makedirs(folder, exist_ok=True)
     # The river's own level along the square, from the channel's lowest cells per column.
