@@ -115,7 +115,7 @@ class Terrain:
         total = np.zeros((h, w), np.float32)
         for tile, amp in zip(self.noise, (1.0, 0.7)):
             p = tile.shape[0]
-            if cell == 1.0:  # the usual case, and the large rasters: a plain slice
+            if cell == 1.0 and r0 % p + h <= p and c0 % p + w <= p:  # the usual case: a plain slice
                 part = tile[r0 % p:r0 % p + h, c0 % p:c0 % p + w]
             else:
                 part = tile[np.ix_(np.floor(t[:, 0]).astype(np.int64) % p,
@@ -139,7 +139,7 @@ def create(path, size_x, size_y, cell, ulx, uly, extra=()):
 
 def write_terrain(ds, terrain, cell, row0, col0):
     """Fills ds with the terrain cells whose global indices start at (row0, col0),
-    one strip of BLOCK rows at a time (row0, col0 multiples of BLOCK)."""
+    one strip of BLOCK rows at a time."""
     band = ds.GetRasterBand(1)
     width, height = ds.RasterXSize, ds.RasterYSize
     for r in range(0, height, BLOCK):
@@ -181,8 +181,6 @@ def make_dem(path, size, cell, overviews):
 
 
 def make_mosaic(folder, tiles, tile_size, cell):
-    if tile_size % BLOCK:
-        sys.exit("make_lod_dem: --tile-size must be a multiple of %d" % BLOCK)
     began = time.time()
     os.makedirs(folder, exist_ok=True)
     terrain = Terrain(tiles * tile_size * cell)
