@@ -102,7 +102,7 @@ done
 
 echo
 echo "== accuracy: window mode (every cell) against lod 1, same view, 1000 x 1000"
-printf 'out_dir out\npos 500500 5399900 450\nangles 180 -40\ntilesize 1000\ngrid acc.tif 200 180 150\nmode 5\ngrid acc_depths/depth_000.tif 0 80 255 add 0.01\nmode 5\n' >acc.txt
+printf 'out_dir out\npos 500500 5399900 450\nangles 180 -40\ntilesize 2000\ngrid acc.tif 200 180 150\nmode 5\ngrid acc_depths/depth_000.tif 0 80 255 add 0.01\nmode 5\n' >acc.txt
 rm -f out/*.png
 "$render" acc.txt --still --factor 1 --out out --quiet && mv out/screenshot_0.png acc_full.png
 "$render" acc.txt --still --factor 1 --out out --quiet --lod 1 && mv out/screenshot_0.png acc_lod.png
