@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include "app/frame_time_log.h"
 #include "app/key_table.h"
 #include "app/recentre.h"
 #include "app/viewer_session.h"
@@ -21,10 +22,12 @@ static void bitmapText(const std::string& text) {
 }
 
 void displayInWindow(ViewerContext& ctx) {
+    const FrameTimer timer = startFrameTimer();
     refreshLodTerrain(ctx, ctx.view.windowHeight);
     drawFrame(ctx, bitmapText);
     drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
+    logFrameTime(timer);
 }
 
 void display() { displayInWindow(windowContext()); }

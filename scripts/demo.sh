@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the viewer and vemo-render, writes the demo scene (once), renders its
-# flood series without a display (PNG frames and an mp4 in demo/data/frames)
-# and shows the scene.
+# Builds the viewer and vemo-render, writes the demo scene and the large
+# terrain (once), renders the flood series without a display (PNG frames and
+# an mp4 in demo/data/frames) and a still of the large terrain
+# (demo/data/out), and shows the scene.
 #
 #   scripts/demo.sh            open the demo in a window
 #   scripts/demo.sh --batch    headless only: also the viewer's own batch shots
@@ -64,6 +65,10 @@ if [[ -f $data/scene.txt ]]; then
 else
   /usr/bin/python3 "$root/scripts/make_demo.py" "$data"
 fi
+# The large terrain: 2.2 GB, about 15 s to write, kept for the next run.
+if [[ ! -f $data/large_scene.txt || ! -f $data/large/dem.tif ]]; then
+  /usr/bin/python3 "$root/scripts/make_demo.py" --large "$data"
+fi
 mkdir -p "$data/out" "$data/frames"
 cd "$data"
 
@@ -71,6 +76,8 @@ cd "$data"
 env -u DISPLAY "$build/vemo-render" scene.txt --out frames --mode grid=5 --label name \
   --video frames/flood.mp4
 echo "demo: vemo-render wrote $(ls frames/shot_*.png | wc -l) frames and frames/flood.mp4"
+env -u DISPLAY "$build/vemo-render" large_scene.txt --still --factor 1 --out out --quiet
+echo "demo: vemo-render drew the large terrain into $data/out (open it: cd $data && $viewer large_scene.txt)"
 
 if [[ -z ${DISPLAY:-} || ${CI:-} == true ]]; then
   before=$(ls out | wc -l)

@@ -3,6 +3,12 @@
 meandering river valley.
 
     /usr/bin/python3 scripts/make_demo.py [output folder]   (default: demo/data)
+    /usr/bin/python3 scripts/make_demo.py --large [output folder]
+
+--large writes only the large terrain (about 15 s, 2.2 GB on disk; by
+bench/make_lod_dem.py): large/dem.tif, a 20000 x 20000 Float32 GeoTIFF of
+1 m cells with overviews (a valley with a river between hills, 20 x 20 km),
+and large_scene.txt, which draws it whole with level of detail (`lod`).
 
 Output (all on one 600 x 400 grid of 5 m cells, UTM zone 32N metres):
     dem.tif                      terrain heights
@@ -359,9 +365,41 @@ def write_scene(folder):
         f.write(SCENE.format(pos=pos, angles="88 -27", arrow=ARROW_SECONDS, lift=ARROW_LIFT))
 
 
+LARGE_SIDE = 20000
+LARGE_SCENE = """# A 20 x 20 km terrain of 1 m cells (400 million cells, 1.6 GB of heights),
+# drawn whole: tiles are read from the file as the view needs them, at the
+# resolution their distance asks for (heights off by at most 2 pixels).
+out_dir out
+pos 501500 5383500 2200
+angles 55 -25
+grid large/dem.tif 200 180 150
+ramp elevation auto
+label Height [m]
+mode 5
+exaggerate 2
+lod 2
+"""
+
+
+def write_large(root, folder):
+    """The large terrain, through the benchmarks' generator (one place for it)."""
+    sys.path.insert(0, os.path.join(root, "bench"))
+    import make_lod_dem  # noqa: E402
+    os.makedirs(os.path.join(folder, "large"), exist_ok=True)
+    make_lod_dem.make_dem(os.path.join(folder, "large", "dem.tif"), LARGE_SIDE, 1.0, True)
+    with open(os.path.join(folder, "large_scene.txt"), "w") as f:
+        f.write(LARGE_SCENE)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "demo", "data")
+    args = sys.argv[1:]
+    large = "--large" in args
+    args = [a for a in args if a != "--large"]
+    folder = args[0] if args else os.path.join(root, "demo", "data")
+    if large:
+        write_large(root, folder)
+        return
     for sub in ("", "depths", "velocity", "mesh", "out"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     for name in ("river.gpkg", "gauges.shp", "gauges.shx", "gauges.dbf", "gauges.prj", "gauges.cpg"):
