@@ -59,3 +59,17 @@ bool envelopeMaximumCells(const EnvelopeResult& envelope, RasterCells& cells, st
     cells.noData = envelopeMaximumNoData;
     return true;
 }
+
+std::vector<double> envelopeStepSeconds(const EnvelopeResult& envelope, const std::vector<std::string>& names,
+                                        const SeriesTimes& times) {
+    std::vector<double> seconds;
+    size_t skipped = 0;  // skipped names come in series order
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (skipped < envelope.skipped.size() && envelope.skipped[skipped] == names[k]) {
+            ++skipped;
+            continue;
+        }
+        seconds.push_back(fileTime(times, k));
+    }
+    return seconds;
+}
