@@ -314,8 +314,6 @@ std::string timeIncoherence(const RenderOptions& o) {
     if (o.timeUnitGiven && rule.namePattern.empty())
         return "--time-unit is the unit of the number --time-from-name finds: give --time-from-name too";
     if (rule.startGiven && !timeRuleSet(rule)) return "--time-start needs --time-from-name or --time-file";
-    if (labelUsesTime(o.label) && !timeRuleSet(rule))
-        return "--label with {time} needs the files' times: give --time-from-name or --time-file";
     // Names give durations unless a start makes them dates; a time file may hold either.
     if (!rule.namePattern.empty())
         if (std::string why = labelTimeMismatch(o.label, rule.startGiven); !why.empty()) return "--label " + why;

@@ -18,15 +18,16 @@ std::string hydrographQuantity(const ViewerContext& ctx) {
 }
 
 bool writeHydrographFiles(const ViewerContext& ctx, const std::vector<HydrographRow>& rows,
-                          const std::string& dir, double x, double y, std::string& written, std::string& error) {
+                          const std::string& dir, double x, double y, std::string& written, std::string& error,
+                          const SeriesTimes* times) {
     char stem[128];
     std::snprintf(stem, sizeof stem, "hydrograph_%.2f_%.2f", x, y);
     const std::string path = dir + "/" + stem;
-    if (!writeHydrographCsv(rows, path + ".csv", error)) return false;
+    if (!writeHydrographCsv(rows, path + ".csv", error, times)) return false;
     char title[128];
     std::snprintf(title, sizeof title, "hydrograph at x %.2f, y %.2f", x, y);
     error.clear();
-    if (!writeHydrographPlot(rows, title, hydrographQuantity(ctx), path + ".png", error)) return false;
+    if (!writeHydrographPlot(rows, title, hydrographQuantity(ctx), path + ".png", error, times)) return false;
     written = path + ".csv, " + path + ".png" + (error.empty() ? "" : " (" + error + ")");
     return true;
 }

@@ -27,8 +27,11 @@ std::string hydrographQuantity(const ViewerContext& ctx);
 // x and y with two decimals. True with `written` naming both (and, in
 // brackets, why the plot has no text when no font was found); false with a
 // one-line error.
+// With the series' times the CSV gets its time column and the plot's x axis
+// is time (output/hydrograph_writer.h).
 bool writeHydrographFiles(const ViewerContext& ctx, const std::vector<HydrographRow>& rows,
-                          const std::string& dir, double x, double y, std::string& written, std::string& error);
+                          const std::string& dir, double x, double y, std::string& written, std::string& error,
+                          const SeriesTimes* times = nullptr);
 
 // The envelope of the first tif_dir's series over its threshold
 // (readers/envelope.h). Needs a tif_dir.

@@ -449,11 +449,18 @@ bool listSeries(const TifDirSource& source, std::vector<std::string>& names, Run
     return true;
 }
 
-// The times of the whole series (names), and whether the label can show
-// them: a calendar date needs calendar times.
-bool timesForLabel(const RenderOptions& options, const std::vector<std::string>& names, SeriesTimes& times) {
+// The times of the whole series (names) by the options' rule, else the
+// scene's, and whether the label can show them: a calendar date needs
+// calendar times.
+bool timesForLabel(const RenderOptions& options, const SeriesTimeRule& rule, const std::vector<std::string>& names,
+                   SeriesTimes& times) {
     std::string error;
-    if (!seriesTimes(options.time, names, times, error)) {
+    if (!timeRuleSet(rule)) {
+        report("--label with {time} needs the files' times: give --time-from-name or --time-file, or a "
+               "time_from_name or time_file line in the scene");
+        return false;
+    }
+    if (!seriesTimes(rule, names, times, error)) {
         report(error);
         return false;
     }
@@ -494,8 +501,11 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& 
         if (!readyFolder(outDir, "output folder")) return false;
     }
     SeriesTimes times;
-    const bool timed = series && timeRuleSet(options.time);
-    if (timed && !timesForLabel(options, names, times)) return false;
+    const SeriesTimeRule& rule = timeRuleSet(options.time) ? options.time : ctx.layers.timeRule;
+    // Taken only where shown: a scene's time line does not stop a run that shows no time.
+    const bool timed = series && ((frames && labelUsesTime(options.label)) ||
+                                  (timeRuleSet(rule) && (!options.csv.empty() || !options.envelopeDir.empty())));
+    if (timed && !timesForLabel(options, rule, names, times)) return false;
     if (series && !frames) tally.files = static_cast<long long>(names.size());
     if (series) tally.failures += seriesProducts(ctx, options, names, timed ? &times : nullptr);
     if (options.still && interruptSignal() == 0) renderStill(ctx, options, outDir, tally);

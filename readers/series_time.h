@@ -7,17 +7,8 @@
 #include <string>
 #include <vector>
 
-// How the files' times are found. Without a name pattern and a time file the
-// times are unknown.
-struct SeriesTimeRule {
-    std::string namePattern;  // ECMAScript regex searched in each name; its first group is the number
-    double unitSeconds = 1;   // the length of one unit of that number
-    std::string timeFile;     // lines "<name> <ISO 8601 time or seconds>", '#' comments
-    bool startGiven = false;  // a calendar instant for time 0
-    double startEpoch = 0;    // seconds since 1970-01-01T00:00Z of that instant
-};
-
-bool timeRuleSet(const SeriesTimeRule& rule);
+#include "model/iso_time.h"
+#include "model/series_time_rule.h"
 
 // The times of a series, one per file in series order.
 struct SeriesTimes {
@@ -41,12 +32,3 @@ bool seriesTimes(const SeriesTimeRule& rule, const std::vector<std::string>& nam
 // Seconds after the origin of file k (0-based over the whole series); 0
 // outside the series.
 double fileTime(const SeriesTimes& times, size_t k);
-
-// An ISO 8601 date and time in UTC as seconds since 1970-01-01T00:00Z:
-// YYYY-MM-DD, optionally followed by T (or one space) and hh:mm[:ss[.fff]],
-// then optionally Z or an offset +hh:mm / -hh:mm / +hhmm. False for anything
-// else or an impossible date (2026-02-30, 24:00).
-bool parseIsoTime(const std::string& text, double& epochSeconds);
-
-// An instant as "YYYY-MM-DDThh:mm:ssZ" (whole seconds, rounded down).
-std::string isoTimeText(double epochSeconds);

@@ -46,6 +46,13 @@ class RenderTimeTest(RenderCase):
                           *SMALL)
         self.assertEqual((run.returncode, run.stderr), (0, ""))
         self.assertEqual(self.frame("named", MINUTES[-1]), self.frame("literal", MINUTES[-1]))
+        # The scene's own time line gives the same times as the options.
+        with open(self.path(self.timed)) as f:
+            scene = f.read()
+        self.write("scened.txt", scene + "time_from_name Time_(\\d+) min 2026-03-01T00:00\n")
+        run = self.render("scened.txt", "--out", "scened", "--label", template, "--part", "3/3", *SMALL)
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertEqual(self.frame("named", MINUTES[-1]), self.frame("scened", MINUTES[-1]))
         # A day later is another label: the time does reach the pixels.
         run = self.render(self.timed, "--out", "later", "--label", template, *NAME_RULE,
                           "--time-start", "2026-03-02T00:00", "--part", "3/3", *SMALL)
@@ -96,6 +103,9 @@ class RenderTimeTest(RenderCase):
             (seconds, ["--label", "{time:%F}", "--time-file", "times.txt"], 1,
              "vemo-render: --label {time:%F}: %F needs dates, and the times are durations: give a start time "
              "(--time-start)\n"),
+            (seconds, ["--label", "{time}"], 1,
+             "vemo-render: --label with {time} needs the files' times: give --time-from-name or --time-file, or a "
+             "time_from_name or time_file line in the scene\n"),
             (seconds, ["--label", "{time", *NAME_RULE], 2,
              "vemo-render: --label: '{time' is no label template: '{time' has an unclosed {\n"
              "Try 'vemo-render --help'.\n"),

@@ -205,7 +205,6 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--time-from-name", "Time_(\\d+"}, "--time-from-name: 'Time_(\\d+' is no regular expression"},
         {{"s", "--time-unit", "sec"}, "--time-unit: 'sec' is not s, min, h or d"},
         {{"s", "--time-start", "2026-02-30T00:00"}, "--time-start: '2026-02-30T00:00' is no ISO 8601 time"},
-        {{"s", "--label", "{time}"}, "--label with {time} needs the files' times: give --time-from-name or"},
         {{"s", "--label", "{time:%F}", "--time-from-name", "(\\d+)"},
          "--label {time:%F}: %F needs dates, and the times are durations: give a start time (--time-start)"},
         {{"s", "--label", "{step}", "--time-from-name", "(\\d+)"},
