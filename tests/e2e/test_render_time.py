@@ -116,5 +116,32 @@ class RenderTimeTest(RenderCase):
             self.assertEqual((run.returncode, run.stderr), (status, message), args)
             self.assertEqual(os.listdir(self.path("out")), [], args)
 
+    def test_the_viewers_keys_h_and_x_write_times_with_a_time_line(self):
+        # Nearly straight down over the terrain: key c finds a point at the window's centre.
+        viewer = self.start_scene("grid dem.tif 200 180 150\ntif_dir timed 0 80 255 add 0.01\nout_dir out\n"
+                                  "pos %r %r 60\nangles 0 -89.5\n" % (X0 + 30.5, Y0 + 25.2) +
+                                  "time_from_name Time_(\\d+) min 2026-03-01T06:00\n")
+        viewer.xdotool("mousemove", "--window", viewer.window, "500", "500")
+        start = len(viewer.text())
+        viewer.key("c")
+        viewer.wait_for(r"probe x [-\d.]+ y [-\d.]+: .*\n", start=start)
+        start = len(viewer.text())
+        viewer.key("h")
+        said = viewer.wait_for(r"hydrograph of 3 files: out/(hydrograph_\S+)\.csv, ", start=start)
+        with open(self.path("out/%s.csv" % said.group(1))) as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0][-1], "time")
+        expected = [(datetime.datetime(2026, 3, 1, 6) + datetime.timedelta(minutes=m)).isoformat() + "Z"
+                    for m in MINUTES]
+        self.assertEqual([r[-1] for r in rows[1:]], expected)
+        start = len(viewer.text())
+        viewer.key("x")
+        viewer.wait_for(r"envelope_\{max,arrival,duration,arrival_seconds\}\.tif\n", start=start)
+        arrival = gdal.Open(self.path("out/envelope_arrival.tif")).ReadAsArray()
+        seconds = gdal.Open(self.path("out/envelope_arrival_seconds.tif")).ReadAsArray()
+        step_seconds = np.array([0.0] + [60.0 * m for m in MINUTES])
+        np.testing.assert_array_equal(seconds, np.where(arrival > 0, step_seconds[np.maximum(arrival, 0)], -9999))
+        self.assertEqual(viewer.quit(), 0)
+
 if __name__ == "__main__":
     unittest.main()
