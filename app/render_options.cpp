@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 
 namespace {
 
@@ -52,6 +53,7 @@ enum class Effect {
     Video,    // the video only
     Probe,    // the --probe point only
     Product,  // only beside a series product (--frames)
+    Times,    // the files' times: a {time} label, --csv, --envelope
 };
 
 // One option: its name, its value's placeholder (none for a switch), its help
@@ -177,14 +179,59 @@ const OptionSpec optionTable[] = {
          o.partCount = static_cast<int>(n);
          return "";
      }},
-    {"--label", "KIND",
-     "label on every frame: none (default), name, number\n(the number in the file name, else the step)",
+    {"--label", "TEMPLATE",
+     "label on every frame: none (default), name, number\n(the number in the file name, else the step), or a\n"
+     "template of text and {name}, {n}, {step}, {time},\n{time:FORMAT} (e.g. '{time:%d %H:%M}')",
      Effect::Frames,
      [](const std::string& v, RenderOptions& o) -> std::string {
-         if (v == "none") o.label = FrameLabel::None;
-         else if (v == "name") o.label = FrameLabel::Name;
-         else if (v == "number") o.label = FrameLabel::Number;
-         else return "is not none, name or number";
+         std::string error;
+         if (v == "none") o.label = LabelTemplate{};
+         else if (v == "name" || v == "number") parseLabelTemplate(v == "name" ? "{name}" : "{n}", o.label, error);
+         else if (!parseLabelTemplate(v, o.label, error))
+             return v.find_first_of("{}") == std::string::npos ? "is not none, name, number or a template with "
+                                                                 "{name}, {n}, {step} or {time}"
+                                                               : "is no label template: " + error;
+         return "";
+     }},
+    // The files' times, for {time} labels, the hydrograph and the envelope.
+    {"--time-from-name", "REGEX",
+     "the time of a file is the number the first group of\nREGEX matches in its name (e.g. 'Time_(\\d+)')",
+     Effect::Times,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v.empty()) return "needs a regular expression";
+         try {
+             std::regex check(v, std::regex::ECMAScript);
+         } catch (const std::regex_error& e) {
+             return std::string("is no regular expression: ") + e.what();
+         }
+         o.time.namePattern = v;
+         return "";
+     }},
+    {"--time-unit", "s|min|h|d", "unit of that number (default s)", Effect::Times,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         const struct {
+             const char* name;
+             double seconds;
+         } units[] = {{"s", 1}, {"min", 60}, {"h", 3600}, {"d", 86400}};
+         for (const auto& unit : units)
+             if (v == unit.name) {
+                 o.time.unitSeconds = unit.seconds;
+                 o.timeUnitGiven = true;
+                 return "";
+             }
+         return "is not s, min, h or d";
+     }},
+    {"--time-start", "ISO",
+     "the date of time 0 in UTC (e.g. 2026-03-01T00:00);\nwithout it times are durations from 0", Effect::Times,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!parseIsoTime(v, o.time.startEpoch)) return "is no ISO 8601 time (e.g. 2026-03-01T00:00)";
+         o.time.startGiven = true;
+         return "";
+     }},
+    {"--time-file", "FILE", "lines of a file name and its ISO 8601 time or\nseconds ('#' comments)", Effect::Times,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v.empty()) return "needs a file name";
+         o.time.timeFile = v;
          return "";
      }},
     {"--range", "MIN,MAX",
@@ -285,8 +332,25 @@ std::string uselessBecause(const OptionSpec& spec, const RenderOptions& o) {
             return seriesProduct(o) ? ""
                                     : name + " has no effect: without --probe, --envelope or --series-range "
                                              "the frames are drawn anyway";
+        case Effect::Times:
+            if ((labelUsesTime(o.label) && drawsFrames(o)) || !o.csv.empty() || !o.envelopeDir.empty()) return "";
+            return name + " has no effect: times show in a --label with {time}, in --csv and in --envelope";
     }
     return name + " has no effect: --probe, --csv, --envelope and --series-range alone draw no image (add --frames)";
+}
+
+// "" when the time options fit together and with the label, else why not.
+std::string timeIncoherence(const RenderOptions& o) {
+    const SeriesTimeRule& rule = o.time;
+    if (!rule.namePattern.empty() && !rule.timeFile.empty())
+        return "--time-from-name and --time-file exclude each other";
+    if (o.timeUnitGiven && rule.namePattern.empty())
+        return "--time-unit is the unit of the number --time-from-name finds: give --time-from-name too";
+    if (rule.startGiven && !timeRuleSet(rule)) return "--time-start needs --time-from-name or --time-file";
+    // Names give durations unless a start makes them dates; a time file may hold either.
+    if (!rule.namePattern.empty())
+        if (std::string why = labelTimeMismatch(o.label, rule.startGiven); !why.empty()) return "--label " + why;
+    return "";
 }
 
 // "" when the options given make sense together, else the first reason not.
@@ -303,7 +367,7 @@ std::string incoherence(const RenderOptions& options, const std::vector<const Op
         return "--view fit needs a pitch between -90 and 90: a view straight up or down has no extent to fill";
     for (const OptionSpec* spec : given)
         if (std::string why = uselessBecause(*spec, options); !why.empty()) return why;
-    return "";
+    return timeIncoherence(options);
 }
 
 }  // namespace
@@ -425,13 +489,3 @@ SeriesRange partOfSeries(long long total, int index, int count) {
     return {boundary(index - 1), boundary(index)};
 }
 
-std::string frameLabelText(FrameLabel label, const std::string& name, long long step) {
-    if (label == FrameLabel::Name) return name;
-    if (label != FrameLabel::Number) return std::string();
-    const size_t last = name.find_last_of("0123456789");
-    if (last == std::string::npos) return std::to_string(step);
-    size_t first = last;
-    while (first > 0 && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
-    const size_t significant = std::min(name.find_first_not_of('0', first), last);
-    return name.substr(significant, last + 1 - significant);
-}

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-enum class FrameLabel {
-    None,
-    Name,    // the result file's name
-    Number,  // the number its name carries, else its step in the series
-};
+#include "geometry/label_template.h"
+#include "readers/series_time.h"
 
 // Where the camera stands.
 enum class ViewChoice {
@@ -33,7 +30,7 @@ struct RenderOptions {
     int fps = 10;             // --fps N, 1..1000
     int partIndex = 1;        // --part I/N, 1 <= I <= N: this process renders part I
     int partCount = 1;
-    FrameLabel label = FrameLabel::None;  // --label none|name|number
+    LabelTemplate label;      // --label none|name|number|TEMPLATE; empty: none
     bool probe = false;       // --probe X,Y: the series' values at a map point
     double probeX = 0;
     double probeY = 0;
@@ -50,6 +47,8 @@ struct RenderOptions {
     double posX = 0, posY = 0, posZ = 0;
     bool anglesGiven = false; // --angles H,P: as the scene's "angles H P", winning over it
     double heading = 0, pitch = 0;
+    SeriesTimeRule time;      // --time-from-name, --time-unit, --time-start, --time-file
+    bool timeUnitGiven = false;
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
@@ -72,11 +71,6 @@ bool drawsFrames(const RenderOptions& options);
 
 // The names of every option, in the order --help lists them.
 std::vector<std::string> renderOptionNames();
-
-// The label of a frame: the file's name, or the number its name carries (its
-// last run of digits, leading zeros dropped: depth_010.tif gives 10; a name
-// without digits gives its 1-based step in the whole series), or nothing.
-std::string frameLabelText(FrameLabel label, const std::string& name, long long step);
 
 // The --help text, its option lines made from the option table.
 std::string renderUsage();

@@ -13,6 +13,16 @@ static void say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// The series' times when the scene has a time_from_name or time_file line;
+// when they cannot be had the line says why and the files go without them.
+static bool sceneTimes(const ViewerContext& ctx, const std::vector<std::string>& names, SeriesTimes& times) {
+    if (!timeRuleSet(ctx.layers.timeRule)) return false;
+    std::string error;
+    if (seriesTimes(ctx.layers.timeRule, names, times, error)) return true;
+    say("times: " + error + ": written without times");
+    return false;
+}
+
 void probeAtPixel(ViewerContext& ctx, ViewerSession& session, int px, int py) {
     ProbePick pick = pickAtPixel(ctx, px, py);
     if (!pick.hit) {
@@ -37,7 +47,10 @@ void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
     const ProbePick& pick = session.probe.pick;
     const std::vector<HydrographRow> rows = seriesHydrograph(ctx, session.series.names, pick.x, pick.y);
     std::string written, error;
-    if (!writeHydrographFiles(ctx, rows, ctx.layers.outDirs[0], pick.x, pick.y, written, error)) {
+    SeriesTimes times;
+    const bool timed = sceneTimes(ctx, session.series.names, times);
+    if (!writeHydrographFiles(ctx, rows, ctx.layers.outDirs[0], pick.x, pick.y, written, error,
+                              timed ? &times : nullptr)) {
         say(error);
         return;
     }
@@ -54,10 +67,14 @@ void showEnvelope(ViewerContext& ctx, ViewerSession& session) {
     }
     std::string written;
     if (!ctx.layers.outDirs.empty()) {
-        if (writeEnvelope(envelope, ctx.layers.outDirs[0], error)) {
+        SeriesTimes times;
+        std::vector<double> stepSeconds;
+        const bool timed = sceneTimes(ctx, session.series.names, times);
+        if (timed) stepSeconds = envelopeStepSeconds(envelope, session.series.names, times);
+        if (writeEnvelope(envelope, ctx.layers.outDirs[0], error, timed ? &stepSeconds : nullptr)) {
             written = ctx.layers.outDirs[0] + "/envelope_max.tif";
             say("envelope of " + std::to_string(envelope.steps) + " files: " + ctx.layers.outDirs[0] +
-                "/envelope_{max,arrival,duration}.tif");
+                (timed ? "/envelope_{max,arrival,duration,arrival_seconds}.tif" : "/envelope_{max,arrival,duration}.tif"));
         } else {
             say(error);
         }

@@ -18,15 +18,16 @@ std::string hydrographQuantity(const ViewerContext& ctx) {
 }
 
 bool writeHydrographFiles(const ViewerContext& ctx, const std::vector<HydrographRow>& rows,
-                          const std::string& dir, double x, double y, std::string& written, std::string& error) {
+                          const std::string& dir, double x, double y, std::string& written, std::string& error,
+                          const SeriesTimes* times) {
     char stem[128];
     std::snprintf(stem, sizeof stem, "hydrograph_%.2f_%.2f", x, y);
     const std::string path = dir + "/" + stem;
-    if (!writeHydrographCsv(rows, path + ".csv", error)) return false;
+    if (!writeHydrographCsv(rows, path + ".csv", error, times)) return false;
     char title[128];
     std::snprintf(title, sizeof title, "hydrograph at x %.2f, y %.2f", x, y);
     error.clear();
-    if (!writeHydrographPlot(rows, title, hydrographQuantity(ctx), path + ".png", error)) return false;
+    if (!writeHydrographPlot(rows, title, hydrographQuantity(ctx), path + ".png", error, times)) return false;
     written = path + ".csv, " + path + ".png" + (error.empty() ? "" : " (" + error + ")");
     return true;
 }
@@ -58,4 +59,18 @@ bool envelopeMaximumCells(const EnvelopeResult& envelope, RasterCells& cells, st
     cells.yll = envelope.geoTransform[3] - 0.5 * cells.cellSize - (cells.height - 1) * cells.cellSize;
     cells.noData = envelopeMaximumNoData;
     return true;
+}
+
+std::vector<double> envelopeStepSeconds(const EnvelopeResult& envelope, const std::vector<std::string>& names,
+                                        const SeriesTimes& times) {
+    std::vector<double> seconds;
+    size_t skipped = 0;  // skipped names come in series order
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (skipped < envelope.skipped.size() && envelope.skipped[skipped] == names[k]) {
+            ++skipped;
+            continue;
+        }
+        seconds.push_back(fileTime(times, k));
+    }
+    return seconds;
 }

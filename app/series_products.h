@@ -12,6 +12,7 @@
 #include "model/context.h"
 #include "readers/envelope.h"
 #include "readers/hydrograph.h"
+#include "readers/series_time.h"
 
 // One row per file of the first tif_dir (names of its folder, in order) at
 // the absolute point (x, y). Needs a tif_dir.
@@ -26,8 +27,11 @@ std::string hydrographQuantity(const ViewerContext& ctx);
 // x and y with two decimals. True with `written` naming both (and, in
 // brackets, why the plot has no text when no font was found); false with a
 // one-line error.
+// With the series' times the CSV gets its time column and the plot's x axis
+// is time (output/hydrograph_writer.h).
 bool writeHydrographFiles(const ViewerContext& ctx, const std::vector<HydrographRow>& rows,
-                          const std::string& dir, double x, double y, std::string& written, std::string& error);
+                          const std::string& dir, double x, double y, std::string& written, std::string& error,
+                          const SeriesTimes* times = nullptr);
 
 // The envelope of the first tif_dir's series over its threshold
 // (readers/envelope.h). Needs a tif_dir.
@@ -38,3 +42,8 @@ bool seriesEnvelope(const ViewerContext& ctx, const std::vector<std::string>& na
 // the series' first file, no-data envelopeMaximumNoData). False with a
 // one-line error when there is no memory for them.
 bool envelopeMaximumCells(const EnvelopeResult& envelope, RasterCells& cells, std::string& error);
+
+// The seconds of each step the envelope counts (stepSeconds[k] for step k +
+// 1): the times of the names it took, those it skipped left out.
+std::vector<double> envelopeStepSeconds(const EnvelopeResult& envelope, const std::vector<std::string>& names,
+                                        const SeriesTimes& times);

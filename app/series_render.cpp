@@ -252,24 +252,28 @@ int printSeriesRange(const ViewerContext& ctx, const std::vector<std::string>& n
 
 // --probe, --csv and --envelope: what the series holds at a point and over
 // every cell, over the whole series (not only this process's part).
-int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names) {
+int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names,
+                   const SeriesTimes* times) {
     std::string error;
     int failures = 0;
     if (options.printRange) failures += printSeriesRange(ctx, names);
     if (options.probe) {
         std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
         if (!options.csv.empty() &&
-            !writeHydrographCsv(seriesHydrograph(ctx, names, options.probeX, options.probeY), options.csv, error)) {
+            !writeHydrographCsv(seriesHydrograph(ctx, names, options.probeX, options.probeY), options.csv, error,
+                                times)) {
             report(error);
             ++failures;
         }
     }
     if (!options.envelopeDir.empty() && interruptSignal() == 0) {
         EnvelopeResult envelope;
+        std::vector<double> stepSeconds;
         if (!readyFolder(options.envelopeDir, "envelope folder")) {
             ++failures;
         } else if (!seriesEnvelope(ctx, names, envelope, error, stderr) ||
-                   !writeEnvelope(envelope, options.envelopeDir, error)) {
+                   !writeEnvelope(envelope, options.envelopeDir, error,
+                                  times ? &(stepSeconds = envelopeStepSeconds(envelope, names, *times)) : nullptr)) {
             report(error);
             ++failures;
         }
@@ -328,7 +332,7 @@ void captureFrame(ViewerContext& ctx, const RenderOptions& options, const std::o
 }
 
 void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names,
-                  const std::string& outDir, RunTally& tally) {
+                  const SeriesTimes& times, const std::string& outDir, RunTally& tally) {
     SceneLayers& layers = ctx.layers;
     const TifDirSource& source = layers.tifDirs[0];
     std::string error;
@@ -354,7 +358,7 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
                                     source.folder + "/" + files[part.begin].listed);
 
     std::optional<Font> font;
-    if (options.label != FrameLabel::None && !(font = openFirstFont(defaultFontCandidates(), error))) {
+    if (!options.label.pieces.empty() && !(font = openFirstFont(defaultFontCandidates(), error))) {
         report(error);
         ++tally.failures;
         return;
@@ -365,6 +369,7 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
     std::future<CheckedFile> next =
         std::async(std::launch::async, prepareChecked, std::cref(job), files[part.begin].listed);
+    size_t inSeries = 0;  // files[i]'s place among all names: files leave out only name clashes
     for (long long i = part.begin; i < part.end && interruptSignal() == 0; ++i) {
         CheckedFile checked = next.get();
         if (i + 1 < part.end)
@@ -381,7 +386,8 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         for (const std::string& problem : checked.problems) report(problem);
         installSeriesGrid(ctx, SeriesPlace::seriesLayer, job.source, file.path, file.series);
         // The step counts over the whole series, so a part labels as the whole run does.
-        captureFrame(ctx, options, font, frameLabelText(options.label, file.name, i + 1),
+        while (inSeries + 1 < names.size() && names[inSeries] != files[i].listed) ++inSeries;
+        captureFrame(ctx, options, font, labelText(options.label, file.name, inSeries, times),
                      outDir + "/shot_" + files[i].kept + ".png", sink, tally);
     }
     if (next.valid()) next.wait();
@@ -474,6 +480,28 @@ bool listSeries(const TifDirSource& source, std::vector<std::string>& names, Run
     return true;
 }
 
+// The times of the whole series (names) by the options' rule, else the
+// scene's, and whether the label can show them: a calendar date needs
+// calendar times.
+bool timesForLabel(const RenderOptions& options, const SeriesTimeRule& rule, const std::vector<std::string>& names,
+                   SeriesTimes& times) {
+    std::string error;
+    if (!timeRuleSet(rule)) {
+        report("--label with {time} needs the files' times: give --time-from-name or --time-file, or a "
+               "time_from_name or time_file line in the scene");
+        return false;
+    }
+    if (!seriesTimes(rule, names, times, error)) {
+        report(error);
+        return false;
+    }
+    if (std::string why = labelTimeMismatch(options.label, times.calendar); !why.empty()) {
+        report("--label " + why);
+        return false;
+    }
+    return true;
+}
+
 // Everything after the scene is loaded: the series products, then the
 // frames or the still. Returns false when the run could not start.
 bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& tally) {
@@ -503,10 +531,16 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& 
         }
         if (!readyFolder(outDir, "output folder")) return false;
     }
+    SeriesTimes times;
+    const SeriesTimeRule& rule = timeRuleSet(options.time) ? options.time : ctx.layers.timeRule;
+    // Taken only where shown: a scene's time line does not stop a run that shows no time.
+    const bool timed = series && ((frames && labelUsesTime(options.label)) ||
+                                  (timeRuleSet(rule) && (!options.csv.empty() || !options.envelopeDir.empty())));
+    if (timed && !timesForLabel(options, rule, names, times)) return false;
     if (series && !frames) tally.files = static_cast<long long>(names.size());
-    if (series) tally.failures += seriesProducts(ctx, options, names);
+    if (series) tally.failures += seriesProducts(ctx, options, names, timed ? &times : nullptr);
     if (options.still && interruptSignal() == 0) renderStill(ctx, options, outDir, tally);
-    else if (frames && interruptSignal() == 0) renderSeries(ctx, options, names, outDir, tally);
+    else if (frames && interruptSignal() == 0) renderSeries(ctx, options, names, times, outDir, tally);
     return true;
 }
 

@@ -46,7 +46,8 @@ std::string numberText(double v) {
 
 RgbaImage plotHydrograph(const std::vector<PlotPoint>& points, const std::string& title,
                          const std::string& quantity, int width, int height,
-                         const std::vector<std::string>& fontCandidates, std::string& error) {
+                         const std::vector<std::string>& fontCandidates, std::string& error,
+                         const PlotXAxis& xAxis) {
     width = std::clamp(width, 160, 4000);
     height = std::clamp(height, 120, 4000);
     RgbaImage image = makeImage(width, height, Rgb{255, 255, 255}, 255);
@@ -98,14 +99,17 @@ RgbaImage plotHydrograph(const std::vector<PlotPoint>& points, const std::string
     auto label = [&](const std::string& text, int size, int x, int y, bool alignRight, bool centre) {
         TextMask mask = rasterText(*font, text, size);
         int at = alignRight ? x - mask.width : centre ? x - mask.width / 2 : x;
+        // A long end label (a date) stays inside the picture rather than lose its end.
+        at = std::max(0, std::min(at, width - mask.width));
         drawTextMask(image, mask, at, y - mask.baseline, ink);
     };
     label(title, 16, width / 2, 22, false, true);
     label(numberText(high), 12, left - 6, top + 4, true, false);
     label(numberText(low), 12, left - 6, bottom + 4, true, false);
-    label(numberText(stepLow), 12, left, bottom + 20, false, true);
-    label(numberText(stepHigh), 12, right, bottom + 20, false, true);
-    label("step", 12, (left + right) / 2, height - 6, false, true);
+    const auto xText = [&](double x) { return xAxis.text ? xAxis.text(x) : numberText(x); };
+    label(xText(stepLow), 12, left, bottom + 20, false, true);
+    label(xText(stepHigh), 12, right, bottom + 20, false, true);
+    label(xAxis.name, 12, (left + right) / 2, height - 6, false, true);
     label(quantity, 12, 6, top - 8, false, false);
     return image;
 }

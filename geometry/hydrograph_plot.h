@@ -2,13 +2,14 @@
 // and a title set in the distribution's DejaVu font (geometry/text_raster.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "geometry/text_raster.h"
 
 struct PlotPoint {
-    double step = 0;
+    double step = 0;  // the x value: the step, or a time
     bool valid = false;  // no-data points break the line
     double value = 0;
 };
@@ -19,6 +20,12 @@ struct PlotPoint {
 // named by `quantity` (what the points are, e.g. "stacked height") and the
 // title above. Without a font (empty) the text is left out; `error` then names the
 // font files looked for. Points with no valid value still set the x range.
+// The x axis is named and its two ends written as `xAxis` says.
+struct PlotXAxis {
+    std::string name = "step";
+    std::function<std::string(double)> text;  // empty: the number, 4 significant digits
+};
 RgbaImage plotHydrograph(const std::vector<PlotPoint>& points, const std::string& title,
                          const std::string& quantity, int width, int height,
-                         const std::vector<std::string>& fontCandidates, std::string& error);
+                         const std::vector<std::string>& fontCandidates, std::string& error,
+                         const PlotXAxis& xAxis = {});

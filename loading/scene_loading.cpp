@@ -161,6 +161,7 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
         if (!goOn) return false;
     }
     for (const std::string& folder : scene.outDirs) layers.outDirs.push_back(folder);
+    layers.timeRule = scene.timeRule;
     ctx.camera.heading = scene.heading;
     ctx.camera.pitch = scene.pitch;
     ctx.window.tileSize = scene.tileSize;

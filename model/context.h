@@ -12,6 +12,7 @@
 
 #include "model/layers.h"
 #include "model/lod_settings.h"
+#include "model/series_time_rule.h"
 
 enum LayerKind : int { kindNone = -1, kindGrid = 0, kindMesh = 1, kindVector = 2 };
 
@@ -23,6 +24,7 @@ struct SceneLayers {
     std::vector<VectorFieldLayer> vectorFields;
     std::vector<TifDirSource> tifDirs;
     std::vector<std::string> outDirs;
+    SeriesTimeRule timeRule;  // when the first tif_dir's files stand; unset: unknown
 };
 
 // x and y are relative to the scene origin, z is absolute; angles in degrees.

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -12,8 +14,11 @@
 
 #include "output/temporary_file.h"
 
+// The band's cells come whole from `cells`, or row by row from `fillRow`
+// (which then needs no copy of the band in memory).
 static bool writeBand(const EnvelopeResult& envelope, const std::string& path, GDALDataType type,
-                      const void* cells, double noData, std::string& error) {
+                      const void* cells, double noData, std::string& error,
+                      const std::function<void(int32_t row, double* values)>& fillRow = nullptr) {
     std::string temporary, why;
     int fd = createTemporaryBeside(path, temporary, why);
     if (fd < 0) {
@@ -38,8 +43,17 @@ static bool writeBand(const EnvelopeResult& envelope, const std::string& path, G
         if (!envelope.projection.empty()) dataset->SetProjection(envelope.projection.c_str());
         GDALRasterBand* band = dataset->GetRasterBand(1);
         band->SetNoDataValue(noData);
-        ok = band->RasterIO(GF_Write, 0, 0, envelope.width, envelope.height, const_cast<void*>(cells),
-                            envelope.width, envelope.height, type, 0, 0, nullptr) == CE_None;
+        if (fillRow) {
+            std::vector<double> row(static_cast<size_t>(envelope.width));
+            for (int32_t r = 0; ok && r < envelope.height; ++r) {
+                fillRow(r, row.data());
+                ok = band->RasterIO(GF_Write, 0, r, envelope.width, 1, row.data(), envelope.width, 1, GDT_Float64,
+                                    0, 0, nullptr) == CE_None;
+            }
+        } else {
+            ok = band->RasterIO(GF_Write, 0, 0, envelope.width, envelope.height, const_cast<void*>(cells),
+                                envelope.width, envelope.height, type, 0, 0, nullptr) == CE_None;
+        }
         // Closing flushes the compressed strips: its errors count too.
         GDALClose(dataset);
         if (CPLGetLastErrorType() >= CE_Failure) ok = false;
@@ -59,7 +73,22 @@ static bool writeBand(const EnvelopeResult& envelope, const std::string& path, G
     return ok;
 }
 
-bool writeEnvelope(const EnvelopeResult& envelope, const std::string& dir, std::string& error) {
+static bool writeArrivalSeconds(const EnvelopeResult& envelope, const std::vector<double>& stepSeconds,
+                                const std::string& dir, std::string& error) {
+    const auto fill = [&](int32_t r, double* values) {
+        const int32_t* arrival = envelope.arrival.data() + static_cast<size_t>(r) * envelope.width;
+        for (int32_t c = 0; c < envelope.width; ++c) {
+            const int32_t step = arrival[c];
+            values[c] = step >= 1 && static_cast<size_t>(step) <= stepSeconds.size() ? stepSeconds[step - 1]
+                                                                                      : envelopeSecondsNoData;
+        }
+    };
+    return writeBand(envelope, dir + "/envelope_arrival_seconds.tif", GDT_Float64, nullptr, envelopeSecondsNoData,
+                     error, fill);
+}
+
+bool writeEnvelope(const EnvelopeResult& envelope, const std::string& dir, std::string& error,
+                   const std::vector<double>* stepSeconds) {
     const size_t cells = static_cast<size_t>(envelope.width) * static_cast<size_t>(envelope.height);
     if (cells == 0 || envelope.maximum.size() != cells || envelope.arrival.size() != cells ||
         envelope.duration.size() != cells) {
@@ -71,5 +100,6 @@ bool writeEnvelope(const EnvelopeResult& envelope, const std::string& dir, std::
            writeBand(envelope, dir + "/envelope_arrival.tif", GDT_Int32, envelope.arrival.data(),
                      envelopeCountNoData, error) &&
            writeBand(envelope, dir + "/envelope_duration.tif", GDT_Int32, envelope.duration.data(),
-                     envelopeCountNoData, error);
+                     envelopeCountNoData, error) &&
+           (!stepSeconds || writeArrivalSeconds(envelope, *stepSeconds, dir, error));
 }

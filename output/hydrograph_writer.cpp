@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "geometry/hydrograph_plot.h"
+#include "geometry/label_template.h"
 #include "output/png_encoder.h"
 #include "output/temporary_file.h"
 #include "readers/cell_lookup.h"
@@ -22,8 +23,18 @@ static std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::string& path, std::string& error) {
-    std::string text = "file,step,value,stacked_height\n";
+// The time of a row's file: an ISO instant with a calendar, else seconds.
+static std::string timeField(const SeriesTimes& times, const HydrographRow& row) {
+    const double seconds = fileTime(times, static_cast<size_t>(row.step - 1));
+    if (times.calendar) return isoTimeText(times.originEpoch + seconds);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", seconds);
+    return text;
+}
+
+bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::string& path, std::string& error,
+                        const SeriesTimes* times) {
+    std::string text = times ? "file,step,value,stacked_height,time\n" : "file,step,value,stacked_height\n";
     for (const HydrographRow& row : rows) {
         std::string value = !row.readable ? "unreadable"
                             : (!row.cell.inside || row.cell.noData) ? "no-data"
@@ -31,7 +42,8 @@ bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::strin
         std::string stacked = !row.readable ? "unreadable"
                               : row.stackedValid ? shortestFloatText(row.stacked)
                                                  : "no-data";
-        text += csvField(row.name) + "," + std::to_string(row.step) + "," + value + "," + stacked + "\n";
+        text += csvField(row.name) + "," + std::to_string(row.step) + "," + value + "," + stacked +
+                (times ? "," + timeField(*times, row) : std::string()) + "\n";
     }
     std::string temporary, why;
     int fd = createTemporaryBeside(path, temporary, why);
@@ -67,11 +79,23 @@ bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::strin
 }
 
 bool writeHydrographPlot(const std::vector<HydrographRow>& rows, const std::string& title,
-                         const std::string& quantity, const std::string& path, std::string& error) {
+                         const std::string& quantity, const std::string& path, std::string& error,
+                         const SeriesTimes* times) {
     std::vector<PlotPoint> points;
-    for (const HydrographRow& row : rows) points.push_back({double(row.step), row.stackedValid, row.stacked});
+    for (const HydrographRow& row : rows) {
+        const double x = times ? fileTime(*times, static_cast<size_t>(row.step - 1)) : double(row.step);
+        points.push_back({x, row.stackedValid, row.stacked});
+    }
+    PlotXAxis axis;
+    if (times) {
+        axis.name = times->calendar ? "time (UTC)" : "elapsed time";
+        axis.text = [times](double seconds) {
+            return formatSeriesTime("", times->calendar, times->originEpoch, seconds);
+        };
+    }
     std::string fontError;
-    RgbaImage image = plotHydrograph(points, title, quantity, 640, 400, defaultFontCandidates(), fontError);
+    RgbaImage image =
+        plotHydrograph(points, title, quantity, 640, 400, defaultFontCandidates(), fontError, axis);
     std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
     for (size_t p = 0, n = static_cast<size_t>(image.width) * image.height; p < n; ++p)
         for (int c = 0; c < 3; ++c) rgb[p * 3 + c] = image.pixels[p * 4 + c];

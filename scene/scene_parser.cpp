@@ -8,6 +8,7 @@
 
 #include "model/numbers.h"
 #include "model/lod_settings.h"
+#include "scene/scene_time_line.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_style.h"
 #include "model/messages.h"
@@ -189,7 +190,8 @@ static size_t wordsNeeded(const std::string& keyword) {
         const char* keyword;
         size_t words;
     } needs[] = {{"out_dir", 2}, {"pos", 4},    {"angles", 3},  {"tilesize", 2}, {"vector_field", 8},
-                 {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1}};
+                 {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1},
+                 {"time_from_name", 2}, {"time_file", 2}};
     for (const auto& need : needs)
         if (keyword == need.keyword) return need.words;
     return 0;
@@ -250,6 +252,9 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             scene.layers.push_back(tifDirEntry(words, tifDir));
         } else if (keyword == "grid") {
             scene.layers.push_back(gridEntry(words));
+        } else if (keyword == "time_from_name" || keyword == "time_file") {
+            if (std::string why = timeRuleLine(words, scene.timeRule); !why.empty())
+                scene.ignored.push_back("scene line " + std::to_string(numbered.number) + ": " + why);
         }
     }
     return scene;

@@ -10,6 +10,7 @@
 
 #include "model/layers.h"
 #include "model/scene_setup.h"
+#include "model/series_time_rule.h"
 #include "scene/scene_lines.h"
 
 // One layer line of the scene: a record holding what the line says (paths,
@@ -24,6 +25,7 @@ struct SceneDescription {
     bool anglesGiven = false;             // there is one
     int tileSize = 1000;                  // the last "tilesize" line
     double lodPixelError = 0;             // the last "lod [err]" line; 0: none
+    SeriesTimeRule timeRule;              // the last "time_from_name" or "time_file" line
     // Scene-wide style: "light" (the last one) and "exaggerate".
     bool lightGiven = false;
     double lightAzimuth = 315, lightAltitude = 45;

@@ -28,7 +28,8 @@ TEST(RenderOptions, DefaultsAndEveryOptionInBothSpellings) {
     EXPECT_EQ(o.factor, 1);
     EXPECT_EQ(o.fps, 10);
     EXPECT_EQ(o.gridMode, -1);
-    EXPECT_EQ(o.label, FrameLabel::None);
+    EXPECT_TRUE(o.label.pieces.empty());
+    EXPECT_FALSE(timeRuleSet(o.time));
     EXPECT_EQ(o.partIndex, 1);
     EXPECT_EQ(o.partCount, 1);
     EXPECT_FALSE(o.still || o.frames || o.quiet || o.verbose || o.probe || o.printRange || o.rangeGiven ||
@@ -51,7 +52,7 @@ TEST(RenderOptions, DefaultsAndEveryOptionInBothSpellings) {
     EXPECT_EQ(o.fps, 25);
     EXPECT_EQ(o.partIndex, 3);
     EXPECT_EQ(o.partCount, 4);
-    EXPECT_EQ(o.label, FrameLabel::Number);
+    EXPECT_EQ(labelText(o.label, "depth_010.tif", 0, SeriesTimes{}), "10");
     EXPECT_TRUE(o.probe);
     EXPECT_DOUBLE_EQ(o.probeX, 512.5);
     EXPECT_DOUBLE_EQ(o.probeY, -2000);
@@ -228,7 +229,26 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--part", "0/4"}, "--part: '0/4' is not I/N with 1 <= I <= N (e.g. 2/4)"},
         {{"s", "--part", "5/4"}, "--part: '5/4' is not I/N"},
         {{"s", "--part", "1/"}, "--part: '1/' is not I/N"},
-        {{"s", "--label", "Name"}, "--label: 'Name' is not none, name or number"},
+        {{"s", "--label", "Name"}, "--label: 'Name' is not none, name, number or a template with {name}, {n}"},
+        {{"s", "--label", "{nmae}"}, "--label: '{nmae}' is no label template: unknown field {nmae}: the fields"},
+        {{"s", "--label", "t {time:%d %H:%M"}, "--label: 't {time:%d %H:%M' is no label template: '{time:%d %H:%M' "
+                                                "has an unclosed {"},
+        {{"s", "--label", "{step}}"}, "--label: '{step}}' is no label template: a } without its {"},
+        {{"s", "--label", "{time:%Q}"}, "--label: '{time:%Q}' is no label template: {time:%Q}: unknown conversion %Q"},
+        {{"s", "--label", "{step:%d}"}, "--label: '{step:%d}' is no label template: {step:%d}: only {time} takes"},
+        {{"s", "--time-from-name", "Time_(\\d+"}, "--time-from-name: 'Time_(\\d+' is no regular expression"},
+        {{"s", "--time-unit", "sec"}, "--time-unit: 'sec' is not s, min, h or d"},
+        {{"s", "--time-start", "2026-02-30T00:00"}, "--time-start: '2026-02-30T00:00' is no ISO 8601 time"},
+        {{"s", "--label", "{time:%F}", "--time-from-name", "(\\d+)"},
+         "--label {time:%F}: %F needs dates, and the times are durations: give a start time (--time-start)"},
+        {{"s", "--label", "{step}", "--time-from-name", "(\\d+)"},
+         "--time-from-name has no effect: times show in a --label with {time}, in --csv and in --envelope"},
+        {{"s", "--probe", "1,2", "--time-file", "t"}, "--time-file has no effect: times show in"},
+        {{"s", "--envelope", "e", "--time-file", "t", "--time-from-name", "x"},
+         "--time-from-name and --time-file exclude each other"},
+        {{"s", "--envelope", "e", "--time-file", "t", "--time-unit", "h"},
+         "--time-unit is the unit of the number --time-from-name finds: give --time-from-name too"},
+        {{"s", "--envelope", "e", "--time-start", "2026-03-01"}, "--time-start needs --time-from-name or"},
         {{"s", "--probe", "1;2"}, "--probe: '1;2' is not X,Y in map coordinates (e.g. 512.5,256)"},
         {{"s", "--probe", "nan,2"}, "--probe: 'nan,2' is not X,Y"},
         {{"s", "--probe", "1,2,3"}, "--probe: '1,2,3' is not X,Y"},
@@ -303,20 +323,42 @@ TEST(PartOfSeries, PartsAreContiguousDisjointAndCoverTheSeries) {
     }
 }
 
-TEST(FrameLabel, NameOrTheNumberTheNameCarries) {
+TEST(FrameLabel, NoneNameAndNumberKeepTheirMeaning) {
     const struct {
-        FrameLabel label;
+        const char* kind;
         const char* name;
-        long long step;
+        size_t index;
         const char* text;
     } cases[] = {
-        {FrameLabel::Name, "depth_010.tif", 3, "depth_010.tif"},
-        {FrameLabel::Number, "depth_010.tif", 3, "10"},
-        {FrameLabel::Number, "depth_000.tif", 1, "0"},
-        {FrameLabel::Number, "run2_t0045.tif", 7, "45"},
-        {FrameLabel::Number, "final.tif", 7, "7"},
-        {FrameLabel::None, "depth_010.tif", 3, ""},
+        {"name", "depth_010.tif", 2, "depth_010.tif"},
+        {"number", "depth_010.tif", 2, "10"},
+        {"number", "depth_000.tif", 0, "0"},
+        {"number", "run2_t0045.tif", 6, "45"},
+        {"number", "final.tif", 6, "7"},
+        {"none", "depth_010.tif", 2, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(frameLabelText(c.label, c.name, c.step), c.text) << c.name;
+    for (const auto& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(parse({"s", "--label", c.kind}, o, error)) << error;
+        EXPECT_EQ(labelText(o.label, c.name, c.index, SeriesTimes{}), c.text) << c.kind << " " << c.name;
+    }
 }
 
+TEST(RenderOptions, TimeOptionsFillTheRule) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"s", "--label", "{time:%d %H:%M} {n}", "--time-from-name", "Time_(\\d+)", "--time-unit",
+                       "min", "--time-start=2026-03-01T06:00"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.time.namePattern, "Time_(\\d+)");
+    EXPECT_EQ(o.time.unitSeconds, 60);
+    double start = 0;
+    ASSERT_TRUE(parseIsoTime("2026-03-01T06:00", start));
+    EXPECT_TRUE(o.time.startGiven);
+    EXPECT_EQ(o.time.startEpoch, start);
+    ASSERT_TRUE(parse({"s", "--probe", "1,2", "--csv", "c.csv", "--time-file", "t.txt"}, o, error)) << error;
+    EXPECT_EQ(o.time.timeFile, "t.txt");
+    ASSERT_TRUE(parse({"s", "--envelope", "e", "--time-from-name", "(\\d+)"}, o, error)) << error;
+}
