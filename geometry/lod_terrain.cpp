@@ -87,7 +87,8 @@ bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
     // the one above on terrain the overviews resolve, add at most as much again.
     found.geometricError = key.level <= 1 ? deviation : 2 * deviation;
     // A no-data border is off sideways by up to half a block: an error as a height's is.
-    if (noDataBorder) found.geometricError = std::max(found.geometricError, noDataBorderReach(terrain.raster.layout, key.level));
+    if (noDataBorder)
+        found.geometricError = std::max(found.geometricError, noDataBorderReach(terrain.raster.layout, key.level));
     terrain.infos[key] = found;
     info = found;
     return true;

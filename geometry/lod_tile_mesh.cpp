@@ -236,7 +236,8 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
                 const float z = samples.values[static_cast<size_t>(qv) * nx + pv];
                 const float* n = &b.g.normals[3 * static_cast<size_t>(valid)];
                 const Vec3 normal{n[0], n[1], n[2]};
-                const Vec3 edge{x * s.raster.cellSize, (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
+                const Vec3 edge{x * s.raster.cellSize,
+                                (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
                 const int64_t edgeTop = b.vertex(edge, normal, z);
                 const int64_t edgeFoot = b.vertex({edge.x, edge.y, z - skirtDepth}, normal, z);
                 const int64_t around[4] = {top >= 0 ? edgeFoot : previousFoot, top >= 0 ? foot : edgeFoot,

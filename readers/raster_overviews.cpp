@@ -215,7 +215,8 @@ OverviewOutcome prepareOverviews(const std::string& path, const OverviewRequest&
                 path.c_str(), beside ? ovr.c_str() : folder.c_str(), factors.back(), width, height);
     const std::string why = buildThrough(absolute, folder, ovr, keptVrt, factors, request);
     if (why.empty()) return beside ? OverviewOutcome::BuiltBeside : OverviewOutcome::BuiltInCache;
-    emitMessage(MessageKind::Problem, "overviews of %s could not be built (%s): reduced windows are read from the file\n",
-                path.c_str(), why.c_str());
+    emitMessage(MessageKind::Problem,
+                "overviews of %s could not be built (%s): reduced windows are read from the file\n", path.c_str(),
+                why.c_str());
     return OverviewOutcome::NotBuilt;
 }
