@@ -23,6 +23,7 @@
 #include "app/series_products.h"
 #include "app/probe.h"
 #include "app/progress.h"
+#include "app/overview_progress.h"
 #include "app/render_interrupt.h"
 #include "app/scene_preparation.h"
 #include "geometry/grid_geometry.h"
@@ -576,6 +577,7 @@ int renderWithOptions(const RenderOptions& options) {
     ctx.view.windowWidth = options.width;
     ctx.view.windowHeight = options.height;
     if (options.lod > 0) ctx.lod.enabled = true, ctx.lod.maxPixelError = options.lod;
+    showOverviewProgress(ctx.lod, options.quiet);
     initGLState(options.width, options.height);
     RunTally tally;
     bool started = false;

@@ -8,6 +8,7 @@
 #include <GL/freeglut.h>
 
 #include "app/input.h"
+#include "app/overview_progress.h"
 #include "app/scene_preparation.h"
 #include "model/context.h"
 #include "render/gl_buffers.h"
@@ -61,6 +62,7 @@ int runViewer(int argc, char** argv) {
         return 0;
     }
     // A vector file that is no vector data ends the run.
+    showOverviewProgress(ctx.lod, false);
     if (!prepareScene(ctx, parseSceneLines(numberedSceneLinesOf(*sceneText)))) return 1;
 
     // Lighting program, main loop.

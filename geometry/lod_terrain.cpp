@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/lod_tile_mesh.h"
+
 namespace {
 
 // Sample index along an axis whose position is at or below x, within a tile's span.
@@ -69,9 +71,11 @@ bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
     found.minZ = samples->minZ;
     found.maxZ = samples->maxZ;
     double deviation = 0;
+    bool noDataBorder = hasNoDataBorder(*samples);
     for (const TileKey& child : tileChildren(terrain.raster.layout, key)) {
         const std::shared_ptr<const TileSamples> childSamples = lodTileSamples(terrain, child);
         if (!childSamples) return false;
+        noDataBorder = noDataBorder || hasNoDataBorder(*childSamples);
         deviation = std::max(deviation, surfaceDeviation(terrain.raster.layout, key, *samples, child, *childSamples));
         if (!childSamples->anyValue) continue;
         found.minZ = anyValue ? std::min(found.minZ, double{childSamples->minZ}) : childSamples->minZ;
@@ -82,6 +86,9 @@ bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
     // it the levels below are not read; their steps, each at most about half
     // the one above on terrain the overviews resolve, add at most as much again.
     found.geometricError = key.level <= 1 ? deviation : 2 * deviation;
+    // A no-data border is off sideways by up to half a block: an error as a height's is.
+    if (noDataBorder)
+        found.geometricError = std::max(found.geometricError, noDataBorderReach(terrain.raster.layout, key.level));
     terrain.infos[key] = found;
     info = found;
     return true;

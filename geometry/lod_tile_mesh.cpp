@@ -1,5 +1,6 @@
 #include "geometry/lod_tile_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -105,6 +106,68 @@ struct Builder {
     }
 };
 
+// The node coordinate between samples p and p + 1 of a level along an axis of
+// n nodes: the border of their blocks, half a node past the last node of p's.
+double blockBorder(int64_t n, int32_t level, int64_t p) {
+    const double border = std::ldexp(static_cast<double>(p + 1), level) - 0.5;
+    return std::clamp(border, samplePosition(n, level, p), samplePosition(n, level, p + 1));
+}
+
+// The height where a cell's edge from sample a to sample b crosses their
+// blocks' border: on the straight edge when both have values (as the cell
+// beside, drawn whole, has it), else the one value held on flat.
+float borderHeight(float a, float b, double from, double at, double to) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b) || !(to > from)) return a;
+    return static_cast<float>(a + (at - from) / (to - from) * (b - a));
+}
+
+// A cell of a coarse level with a corner on no-data: each sample with a
+// value covers its own block of cells, so each corner with a value draws
+// the quarter of the cell up to its block's borders. Dropping the cell (or
+// drawing the triangle of three corners) would leave the border of the
+// cells that have values up to half a block short of where the whole grid
+// draws it.
+void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, int64_t q) {
+    const LodRaster& r = s.raster;
+    // Corners south-west, south-east, north-east, north-west; rows run north first.
+    const int64_t cp[4] = {p, p + 1, p + 1, p}, cq[4] = {q + 1, q + 1, q, q};
+    float z[4];
+    for (int i = 0; i < 4; ++i) z[i] = s.at(level, cp[i], cq[i]);
+    const double xw = samplePosition(r.width, level, p), xe = samplePosition(r.width, level, p + 1);
+    const double yn = samplePosition(r.height, level, q), ys = samplePosition(r.height, level, q + 1);
+    const double xm = blockBorder(r.width, level, p), ym = blockBorder(r.height, level, q);
+    // Border heights, each computed west to east or north to south, as the neighbouring cell computes it.
+    const float south = borderHeight(z[0], z[1], xw, xm, xe), north = borderHeight(z[3], z[2], xw, xm, xe);
+    const float west = borderHeight(z[3], z[0], yn, ym, ys), east = borderHeight(z[2], z[1], yn, ym, ys);
+    double sum = 0;
+    int count = 0;
+    for (float v : z)
+        if (!std::isnan(v)) sum += v, ++count;
+    const float middle = static_cast<float>(sum / count);
+    auto at = [&](double x, double y, float height) {
+        return Vec3{x * r.cellSize, (static_cast<double>(r.height - 1) - y) * r.cellSize, height};
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (std::isnan(z[i])) continue;
+        const Vec3 normal = normalAt(s, level, cp[i], cq[i], z[i]);
+        auto corner = [&](double x, double y, float height) {
+            return static_cast<int64_t>(b.vertex(at(x, y, height), normal, height));
+        };
+        const double x = i == 0 || i == 3 ? xw : xe, y = i < 2 ? ys : yn;
+        const int64_t own = corner(x, y, z[i]);
+        const int64_t alongX = corner(xm, y, i < 2 ? south : north);
+        const int64_t alongY = corner(x, ym, i == 0 || i == 3 ? west : east);
+        const int64_t mid = corner(xm, ym, middle);
+        // Each quarter listed south-west, south-east, north-east, north-west.
+        const int64_t quarters[4][4] = {{own, alongX, mid, alongY},
+                                        {alongX, own, alongY, mid},
+                                        {mid, alongY, own, alongX},
+                                        {alongY, mid, alongX, own}};
+        b.cell(quarters[i]);
+    }
+}
+
 void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double skirtDepth) {
     const TileKey key = tile.key;
     const TileSpan span = tileSpan(s.raster, key);
@@ -124,7 +187,12 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
         for (int32_t p = 0; p + 1 < nx; ++p) {
             const size_t north = static_cast<size_t>(q) * nx + p, south = north + nx;
             const int64_t around[4] = {index[south], index[south + 1], index[north + 1], index[north]};
-            b.cell(around);
+            const int valid = (around[0] >= 0) + (around[1] >= 0) + (around[2] >= 0) + (around[3] >= 0);
+            // Level 0 stands on the cells: its cells are the grid's own.
+            if (key.level == 0 || valid == 4)
+                b.cell(around);
+            else if (valid > 0)
+                addBorderCell(b, s, key.level, span.p0 + p, span.q0 + q);
         }
     if (!(skirtDepth > 0)) return;
     // Skirts on edges inside the raster: a neighbour of another level may meet them.
@@ -155,6 +223,25 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
             }
             if (top >= 0 && previousTop >= 0) {
                 const int64_t around[4] = {previousFoot, foot, top, previousTop};
+                b.cell(around);
+            } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0)) {
+                // A border cell's quarter reaches along the edge to the blocks' border: so does the skirt.
+                const int32_t pv = top >= 0 ? p : p - e.dp, qv = top >= 0 ? q : q - e.dq;
+                const int64_t valid = top >= 0 ? top : previousTop;
+                const int64_t gp = span.p0 + std::min(p, p - e.dp), gq = span.q0 + std::min(q, q - e.dq);
+                const double x = e.dp != 0 ? blockBorder(s.raster.width, key.level, gp)
+                                           : samplePosition(s.raster.width, key.level, span.p0 + p);
+                const double y = e.dq != 0 ? blockBorder(s.raster.height, key.level, gq)
+                                           : samplePosition(s.raster.height, key.level, span.q0 + q);
+                const float z = samples.values[static_cast<size_t>(qv) * nx + pv];
+                const float* n = &b.g.normals[3 * static_cast<size_t>(valid)];
+                const Vec3 normal{n[0], n[1], n[2]};
+                const Vec3 edge{x * s.raster.cellSize,
+                                (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
+                const int64_t edgeTop = b.vertex(edge, normal, z);
+                const int64_t edgeFoot = b.vertex({edge.x, edge.y, z - skirtDepth}, normal, z);
+                const int64_t around[4] = {top >= 0 ? edgeFoot : previousFoot, top >= 0 ? foot : edgeFoot,
+                                           top >= 0 ? top : edgeTop, top >= 0 ? edgeTop : previousTop};
                 b.cell(around);
             }
             previousTop = top;
@@ -187,4 +274,19 @@ GridGeometry lodTileGeometry(const LodRaster& raster, const std::vector<LodTileD
     g.centreX = raster.xll + 0.5 * (raster.width - 1) * raster.cellSize;
     g.centreY = raster.yll + 0.5 * (raster.height - 1) * raster.cellSize;
     return g;
+}
+
+bool hasNoDataBorder(const TileSamples& samples) {
+    const int32_t nx = samples.columns, ny = samples.rows;
+    auto none = [&](int32_t p, int32_t q) { return std::isnan(samples.values[static_cast<size_t>(q) * nx + p]); };
+    for (int32_t q = 0; q < ny; ++q)
+        for (int32_t p = 0; p < nx; ++p) {
+            if ((p + 1 < nx && none(p, q) != none(p + 1, q)) || (q + 1 < ny && none(p, q) != none(p, q + 1)))
+                return true;
+        }
+    return false;
+}
+
+double noDataBorderReach(const LodRaster& raster, int32_t level) {
+    return level <= 0 ? 0.0 : std::ldexp(raster.cellSize, level - 1);
 }

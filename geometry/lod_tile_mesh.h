@@ -21,3 +21,12 @@ struct LodTileDraw {
 // has them (no line sets). skirtDepth 0 hangs no skirts.
 GridGeometry lodTileGeometry(const LodRaster& raster, const std::vector<LodTileDraw>& tiles, double skirtDepth,
                              const LayerStyle& style, const Color& color, double originX, double originY);
+
+// True when a tile holds a sample with a value beside one without (along a
+// row or a column): its drawn no-data border may lie off the grid's.
+bool hasNoDataBorder(const TileSamples& samples);
+
+// How far a no-data border drawn at a level may lie from where the whole
+// grid draws it, in world units: half a block, as each sample with a value
+// covers its block whether all its cells have values or few.
+double noDataBorderReach(const LodRaster& raster, int32_t level);

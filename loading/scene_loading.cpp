@@ -11,6 +11,7 @@
 #include "model/file_checks.h"
 #include "model/no_data.h"
 #include "readers/mesh_reader.h"
+#include "readers/raster_overviews.h"
 #include "readers/raster_reader.h"
 #include "readers/raster_tiles.h"
 #include "readers/vector_reader.h"
@@ -18,8 +19,12 @@
 
 // A grid drawn through the tile tree keeps only its placement: its values are
 // read from the file as views, probes and stacking need them.
-static void openLodGrid(GridLayer& grid) {
+static void openLodGrid(GridLayer& grid, const LodSettings& lod) {
     emitMessage(MessageKind::Note, "%s\n", grid.path.c_str());
+    OverviewRequest overviews;
+    overviews.progress = lod.overviewProgress;
+    overviews.progressArg = lod.overviewProgressArg;
+    prepareOverviews(grid.path, overviews);
     TiledRaster raster;
     if (!openTiledRaster(grid.path, raster)) return;
     if (raster.layout.width > INT32_MAX || raster.layout.height > INT32_MAX) {
@@ -35,14 +40,14 @@ static void openLodGrid(GridLayer& grid) {
     grid.noData = std::numeric_limits<double>::quiet_NaN();  // tiles carry NaN where the file has no value
 }
 
-static void loadGrid(GridLayer grid, SceneLayers& layers) {
+static void loadGrid(GridLayer grid, SceneLayers& layers, const LodSettings& lod) {
     if (refuseSpecialFile(grid.path)) return;
     if (!fileExists(grid.path)) {
         emitMessage(MessageKind::Problem, "file %s does not exist\n", grid.path.c_str());
         return;
     }
     if (grid.lod)
-        openLodGrid(grid);
+        openLodGrid(grid, lod);
     else
         readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
                        grid.noData);
@@ -145,12 +150,12 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
     for (SceneLayerEntry& entry : scene.layers) {
         bool goOn = true;
         std::visit(
-            [&layers, &goOn, lod = ctx.lod.enabled](auto& record) {
+            [&layers, &goOn, &lod = ctx.lod](auto& record) {
                 using Record = std::decay_t<decltype(record)>;
                 if constexpr (std::is_same_v<Record, GridLayer>) {
                     GridLayer grid = std::move(record);
-                    grid.lod = lod && !grid.add;
-                    loadGrid(std::move(grid), layers);
+                    grid.lod = lod.enabled && !grid.add;
+                    loadGrid(std::move(grid), layers, lod);
                 }
                 if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(std::move(record), layers);
                 if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(std::move(record), layers);

@@ -9,10 +9,29 @@
 
 #include "model/file_checks.h"
 #include "model/messages.h"
+#include "readers/raster_overviews.h"
 
 namespace {
 
 GDALDataset* datasetOf(const TiledRaster& raster) { return static_cast<GDALDataset*>(raster.dataset.get()); }
+
+void openCachedOverviews(const std::string& path, std::shared_ptr<void>& owner, GDALDataset*& dataset,
+                         GDALRasterBand*& band) {
+    const std::string stand = cachedOverviewDataset(path);
+    if (stand.empty()) return;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDataset* cached = GDALDataset::FromHandle(GDALOpen(stand.c_str(), GA_ReadOnly));
+    CPLPopErrorHandler();
+    if (!cached) return;
+    std::shared_ptr<void> cachedOwner(cached, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
+    GDALRasterBand* cachedBand = cached->GetRasterBand(1);
+    if (!cachedBand || cachedBand->GetOverviewCount() == 0 || cachedBand->GetXSize() != band->GetXSize() ||
+        cachedBand->GetYSize() != band->GetYSize())
+        return;
+    owner = std::move(cachedOwner);
+    dataset = cached;
+    band = cachedBand;
+}
 
 }  // namespace
 
@@ -31,6 +50,9 @@ bool openTiledRaster(const std::string& path, TiledRaster& raster) {
         emitMessage(MessageKind::Problem, "file %s holds no raster band\n", path.c_str());
         return false;
     }
+    // Overviews built for this file in the cache folder are read through a
+    // stand-in dataset there, which reads the file itself.
+    if (band->GetOverviewCount() == 0) openCachedOverviews(path, owner, dataset, band);
     double transform[6] = {0, 1, 0, 0, 0, 1};
     (void)dataset->GetGeoTransform(transform);
     raster.path = path;
