@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 
 #include "app/key_table.h"
+#include "app/lod_tile_watch.h"
 #include "app/recentre.h"
 #include "app/viewer_session.h"
 #include "render/frame.h"
@@ -21,10 +22,11 @@ static void bitmapText(const std::string& text) {
 }
 
 void displayInWindow(ViewerContext& ctx) {
-    refreshLodTerrain(ctx, ctx.view.windowHeight);
+    refreshLodTerrain(ctx, ctx.view.windowHeight, false);  // tiles on their way: coarser ones stand in
     drawFrame(ctx, bitmapText);
     drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
+    watchLodTiles(ctx);
 }
 
 void display() { displayInWindow(windowContext()); }

@@ -341,7 +341,7 @@ double nearPlane(const ViewerContext& ctx) {
 
 void applyProjection(const ViewerContext& ctx) {
     const ViewState& view = ctx.view;
-    const double nearZ = nearPlane(ctx), farZ = 10000;
+    const double nearZ = nearPlane(ctx), farZ = kFarPlaneDistance;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (view.tileFactor <= 1) {

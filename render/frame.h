@@ -7,6 +7,9 @@
 
 #include "model/context.h"
 
+// The far plane's distance: nothing beyond it along the view is drawn.
+constexpr double kFarPlaneDistance = 10000;
+
 // View direction of length 100 from heading (clockwise from +y) and pitch.
 void computeLookVector(double headingDegrees, double pitchDegrees, float out[3]);
 
