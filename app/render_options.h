@@ -3,6 +3,7 @@
 // name, its value, its help line and what it takes effect on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct RenderOptions {
     bool quiet = false;       // --quiet: errors only
     bool verbose = false;     // --verbose: also what reading the files reports
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
+    size_t lodMemoryBytes = 0;  // --lod-memory MB: the bound of what lod terrain holds; 0: the scene's or 1 GB
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };
