@@ -26,6 +26,7 @@ struct LodTerrain {
     bool readable = false;       // the raster opened and its root tile was read
     std::vector<TileKey> drawn;  // the tiles of the last geometry built
     double drawnExaggeration = 1;
+    double drawnSkirt = 0;       // the depth of its skirts
     int64_t drawnTriangles = 0;  // in the last geometry built
     size_t geometryBytes = 0;    // the last geometry built, as its buffers hold it
     bool budgetNoted = false;    // the triangle budget's coarsening was reported

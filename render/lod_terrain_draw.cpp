@@ -176,7 +176,6 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     // Every tile drawn is used: the cache keeps them longest.
     std::vector<LodTileDraw> tiles;
     for (const TileKey& key : drawn) tiles.push_back({key, lodTileSamples(terrain, key)});
-    if (!force && drawn == terrain.drawn && stretch == terrain.drawnExaggeration) return -1.0f;
     double skirtDepth = 0;
     for (const TileKey& key : drawn) {
         // A tile drawn before its error is known: its parent's, known since it was split, is larger.
@@ -184,6 +183,9 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
         if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
         if (known != terrain.infos.end()) skirtDepth = std::max(skirtDepth, known->second.geometricError);
     }
+    // The skirts change too as errors arrive: the same tiles then end drawn as a waiting build draws them.
+    if (!force && drawn == terrain.drawn && stretch == terrain.drawnExaggeration && skirtDepth == terrain.drawnSkirt)
+        return -1.0f;
     // Neighbours of other levels differ by at most both their errors.
     GridGeometry g = lodTileGeometry(raster, tiles, 2 * skirtDepth, grid.style, grid.color, grid.xll, grid.yll);
     terrain.drawnTriangles = static_cast<int64_t>(g.triangleIndices.size() / 3);
@@ -195,6 +197,7 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     const float top = uploadGridGeometry(ctx, grid, g, whole, false, true, true);
     terrain.drawn = std::move(drawn);
     terrain.drawnExaggeration = stretch;
+    terrain.drawnSkirt = skirtDepth;
     return top;
 }
 
