@@ -8,6 +8,7 @@
 
 #include "app/frame_time_log.h"
 #include "app/key_table.h"
+#include "app/lod_tile_watch.h"
 #include "app/recentre.h"
 #include "app/viewer_session.h"
 #include "render/frame.h"
@@ -23,11 +24,12 @@ static void bitmapText(const std::string& text) {
 
 void displayInWindow(ViewerContext& ctx) {
     const FrameTimer timer = startFrameTimer();
-    refreshLodTerrain(ctx, ctx.view.windowHeight);
+    refreshLodTerrain(ctx, ctx.view.windowHeight, false);  // tiles on their way: coarser ones stand in
     drawFrame(ctx, bitmapText);
     drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
     logFrameTime(timer);
+    watchLodTiles(ctx);
 }
 
 void display() { displayInWindow(windowContext()); }

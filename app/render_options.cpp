@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include "model/lod_settings.h"
+
 namespace {
 
 // A whole decimal number, nothing around it: "12" yes; " 12", "+12", "12x",
@@ -260,6 +262,16 @@ const OptionSpec optionTable[] = {
          return "";
      },
      "1"},
+    {"--lod-memory", "MB",
+     "memory for everything lod terrain holds (tiles, their\ngeometry), in megabytes (default 1024); wins over the\n"
+     "scene's lod_memory line",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         double given = 0;
+         if (!parseNumber(v, given) || lodMemoryBytesOf(given) == 0) return "is not a positive number of megabytes";
+         o.lodMemoryBytes = lodMemoryBytesOf(given);
+         return "";
+     }},
     {"--probe", "X,Y", "report each file's value at map point X,Y", Effect::Always,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (!parsePair(v, o.probeX, o.probeY)) return "is not X,Y in map coordinates (e.g. 512.5,256)";

@@ -3,6 +3,7 @@
 // name, its value, its help line and what it takes effect on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct RenderOptions {
     SeriesTimeRule time;      // --time-from-name, --time-unit, --time-start, --time-file
     bool timeUnitGiven = false;
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
+    size_t lodMemoryBytes = 0;  // --lod-memory MB: the bound of what lod terrain holds; 0: the scene's or 1 GB
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };

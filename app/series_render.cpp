@@ -578,6 +578,8 @@ int renderWithOptions(const RenderOptions& options) {
     ctx.view.windowHeight = options.height;
     if (options.lod > 0) ctx.lod.enabled = true, ctx.lod.maxPixelError = options.lod;
     showOverviewProgress(ctx.lod, options.quiet);
+    if (options.lodMemoryBytes > 0) ctx.lod.memoryBytes = options.lodMemoryBytes, ctx.lod.memoryGiven = true;
+    ctx.lod.noteFrames = true;  // "lod: T tiles, N triangles" per frame, seen with --verbose
     initGLState(options.width, options.height);
     RunTally tally;
     bool started = false;

@@ -61,6 +61,7 @@ int runViewer(int argc, char** argv) {
         std::printf("file not found: %s\n", scenePath.c_str());
         return 0;
     }
+    ctx.lod.streaming = true;  // lod tiles load on a worker thread while the view moves
     // A vector file that is no vector data ends the run.
     showOverviewProgress(ctx.lod, false);
     if (!prepareScene(ctx, parseSceneLines(numberedSceneLinesOf(*sceneText)))) return 1;

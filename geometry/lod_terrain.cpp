@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/lod_tile_loader.h"
 #include "geometry/lod_tile_mesh.h"
 
 namespace {
@@ -15,14 +16,6 @@ int64_t sampleBelow(int64_t n, int32_t level, int64_t p0, int32_t count, double 
 }
 
 }  // namespace
-
-std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key) {
-    if (std::shared_ptr<const TileSamples> held = findTile(terrain.cache, key)) return held;
-    auto samples = std::make_shared<TileSamples>();
-    if (!readTileSamples(terrain.raster, key, *samples)) return nullptr;
-    keepTile(terrain.cache, key, samples);
-    return samples;
-}
 
 double surfaceDeviation(const LodRaster& raster, TileKey coarse, const TileSamples& coarseSamples, TileKey fine,
                         const TileSamples& fineSamples) {
@@ -58,25 +51,29 @@ double surfaceDeviation(const LodRaster& raster, TileKey coarse, const TileSampl
     return worst;
 }
 
-bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
-    const auto known = terrain.infos.find(key);
-    if (known != terrain.infos.end()) {
-        info = known->second;
-        return true;
+std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key) {
+    if (!terrain.cache || terrain.unreadable.count(key)) return nullptr;
+    if (std::shared_ptr<const TileSamples> held = findTile(*terrain.cache, terrain.source, key)) return held;
+    auto samples = std::make_shared<TileSamples>();
+    if (!readTileSamples(terrain.raster, key, *samples)) {
+        terrain.unreadable.insert(key);  // said once; asked again, it is left out silently
+        return nullptr;
     }
-    const std::shared_ptr<const TileSamples> samples = lodTileSamples(terrain, key);
-    if (!samples) return false;
+    keepTile(*terrain.cache, terrain.source, key, samples);
+    return samples;
+}
+
+TileInfo tileInfoOf(const LodRaster& raster, TileKey key, const TileSamples& samples,
+                    const std::vector<KeyedSamples>& children) {
     TileInfo found;
-    bool anyValue = samples->anyValue;
-    found.minZ = samples->minZ;
-    found.maxZ = samples->maxZ;
+    bool anyValue = samples.anyValue;
+    found.minZ = samples.minZ;
+    found.maxZ = samples.maxZ;
     double deviation = 0;
-    bool noDataBorder = hasNoDataBorder(*samples);
-    for (const TileKey& child : tileChildren(terrain.raster.layout, key)) {
-        const std::shared_ptr<const TileSamples> childSamples = lodTileSamples(terrain, child);
-        if (!childSamples) return false;
+    bool noDataBorder = hasNoDataBorder(samples);
+    for (const auto& [child, childSamples] : children) {
         noDataBorder = noDataBorder || hasNoDataBorder(*childSamples);
-        deviation = std::max(deviation, surfaceDeviation(terrain.raster.layout, key, *samples, child, *childSamples));
+        deviation = std::max(deviation, surfaceDeviation(raster, key, samples, child, *childSamples));
         if (!childSamples->anyValue) continue;
         found.minZ = anyValue ? std::min(found.minZ, double{childSamples->minZ}) : childSamples->minZ;
         found.maxZ = anyValue ? std::max(found.maxZ, double{childSamples->maxZ}) : childSamples->maxZ;
@@ -87,19 +84,52 @@ bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
     // the one above on terrain the overviews resolve, add at most as much again.
     found.geometricError = key.level <= 1 ? deviation : 2 * deviation;
     // A no-data border is off sideways by up to half a block: an error as a height's is.
-    if (noDataBorder)
-        found.geometricError = std::max(found.geometricError, noDataBorderReach(terrain.raster.layout, key.level));
-    terrain.infos[key] = found;
-    info = found;
+    if (noDataBorder) found.geometricError = std::max(found.geometricError, noDataBorderReach(raster, key.level));
+    return found;
+}
+
+bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
+    const auto known = terrain.infos.find(key);
+    if (known != terrain.infos.end()) {
+        info = known->second;
+        return true;
+    }
+    const std::shared_ptr<const TileSamples> samples = lodTileSamples(terrain, key);
+    if (!samples) return false;
+    std::vector<KeyedSamples> children;
+    for (const TileKey& child : tileChildren(terrain.raster.layout, key)) {
+        children.emplace_back(child, lodTileSamples(terrain, child));
+        if (!children.back().second) return false;
+    }
+    info = tileInfoOf(terrain.raster.layout, key, *samples, children);
+    terrain.infos[key] = info;
     return true;
 }
 
-bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain) {
-    terrain = LodTerrain{};
-    terrain.cache.byteBound = cacheBytes;
+bool openLodTerrain(const std::string& path, std::shared_ptr<TileCache> cache, LodTerrain& terrain) {
+    terrain.cache = std::move(cache);
+    if (!terrain.cache) return false;
+    terrain.source = addTileSource(*terrain.cache);
     if (!openTiledRaster(path, terrain.raster)) return false;
     if (terrain.raster.layout.width <= 0 || terrain.raster.layout.height <= 0) return false;
     TileInfo root;
     terrain.readable = lodTileInfo(terrain, {rootLevel(terrain.raster.layout), 0, 0}, root);
     return terrain.readable;
+}
+
+bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain) {
+    auto cache = std::make_shared<TileCache>();
+    cache->byteBound = cacheBytes;
+    return openLodTerrain(path, std::move(cache), terrain);
+}
+
+void startLodLoading(LodTerrain& terrain) {
+    if (terrain.readable && !terrain.loader) terrain.loader = startTileLoader(terrain.raster.path);
+}
+
+LodTerrain::LodTerrain() = default;
+
+LodTerrain::~LodTerrain() {
+    loader.reset();  // joins the worker before the tiles it hands over go
+    if (cache) dropTileSource(*cache, source);
 }

@@ -1,29 +1,55 @@
 // One grid drawn through the level-of-detail tile tree: its open raster, its
-// tile cache, the errors of the tiles looked at so far, and the tiles a view
-// needs.
+// tiles in the scene's tile cache, the errors of the tiles looked at so far,
+// and the tiles a view needs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/lod_tile_tree.h"
 #include "readers/raster_tile_cache.h"
 #include "readers/raster_tiles.h"
 
+struct TileLoader;  // geometry/lod_tile_loader.h
+
 struct LodTerrain {
     TiledRaster raster;
-    TileCache cache;
+    std::shared_ptr<TileCache> cache;  // shared by every lod raster of a scene: one memory bound
+    uint32_t source = 0;               // this raster's tiles in the cache
     std::unordered_map<TileKey, TileInfo, TileKeyHash> infos;  // the tiles whose error is known
+    std::unordered_set<TileKey, TileKeyHash> unreadable;       // tiles whose samples could not be read
     bool readable = false;       // the raster opened and its root tile was read
     std::vector<TileKey> drawn;  // the tiles of the last geometry built
     double drawnExaggeration = 1;
+    double drawnSkirt = 0;       // the depth of its skirts
+    int64_t drawnTriangles = 0;  // in the last geometry built
+    size_t geometryBytes = 0;    // the last geometry built, as its buffers hold it
+    bool budgetNoted = false;    // the triangle budget's coarsening was reported
+    // The viewer's: tiles read on a worker thread while frames go on; null:
+    // every tile is read when asked.
+    std::unique_ptr<TileLoader> loader;
+
+    LodTerrain();
+    LodTerrain(const LodTerrain&) = delete;
+    LodTerrain& operator=(const LodTerrain&) = delete;
+    ~LodTerrain();  // stops the loader and takes the raster's tiles out of the cache
 };
 
-// Opens the raster and reads its root tile: nothing is read whole. False
+// Opens the raster into a fresh terrain and reads its root tile: nothing is
+// read whole. The tiles go to the given cache (shared with the scene's other
+// lod rasters), or to one of the terrain's own bounded by cacheBytes. False
 // (with the reader's message) when the raster cannot be opened or read.
+bool openLodTerrain(const std::string& path, std::shared_ptr<TileCache> cache, LodTerrain& terrain);
 bool openLodTerrain(const std::string& path, size_t cacheBytes, LodTerrain& terrain);
+
+// Reads tiles on a worker thread from now on (lodTileSamples and lodTileInfo
+// still read what they are asked on the calling thread).
+void startLodLoading(LodTerrain& terrain);
 
 // A tile's error and height range, found when first asked from its own
 // samples and its children's (one level finer, from the file's overviews),
@@ -32,6 +58,11 @@ bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info);
 
 // A tile's samples from the cache, read when not held; null when unreadable.
 std::shared_ptr<const TileSamples> lodTileSamples(LodTerrain& terrain, TileKey key);
+
+// The error and height range of a tile from its samples and its children's.
+using KeyedSamples = std::pair<TileKey, std::shared_ptr<const TileSamples>>;
+TileInfo tileInfoOf(const LodRaster& raster, TileKey key, const TileSamples& samples,
+                    const std::vector<KeyedSamples>& children);
 
 // The largest vertical distance between a coarse tile's drawn surface and the
 // samples of a tile one level finer under it (where both have values).

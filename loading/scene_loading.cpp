@@ -147,6 +147,7 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
     SceneLayers& layers = ctx.layers;
     // --lod, when given, was set before and wins.
     if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
+    if (scene.lodMemoryBytes > 0 && !ctx.lod.memoryGiven) ctx.lod.memoryBytes = scene.lodMemoryBytes;
     for (SceneLayerEntry& entry : scene.layers) {
         bool goOn = true;
         std::visit(

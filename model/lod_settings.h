@@ -1,19 +1,35 @@
-// The opt-in level-of-detail mode for grids (scene keyword "lod [err]",
-// vemo-render --lod [ERR]).
+// The opt-in level-of-detail mode for grids (scene keywords "lod [err]" and
+// "lod_memory <MB>", vemo-render --lod [ERR] and --lod-memory MB).
 #pragma once
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
+
+struct TileCache;  // readers/raster_tile_cache.h
 
 struct LodSettings {
     bool enabled = false;
-    double maxPixelError = 1;              // on-screen height error a tile may have
-    size_t cacheBytes = size_t{1} << 30;   // tile samples kept in memory
     // Shows the building of a raster's overviews (GDALProgressFunc's shape;
     // returning 0 stops it); set by the program, none in tests.
     int (*overviewProgress)(double done, const char* message, void* arg) = nullptr;
     void* overviewProgressArg = nullptr;
+    double maxPixelError = 1;  // on-screen height error a tile may have
+    // Everything the lod rasters hold together: tile samples, built geometry,
+    // the loaders' queues. The memory available bounds it too.
+    size_t memoryBytes = size_t{1} << 30;
+    bool memoryGiven = false;   // set by --lod-memory, which wins over the scene's line
+    bool streaming = false;     // the viewer's: tiles load on a worker thread while frames go on
+    bool noteFrames = false;    // a note per frame of the tiles and triangles drawn
+    std::shared_ptr<TileCache> tiles;  // every lod raster's tiles; made by the first to open
 };
 
 // The pixel error a "lod" word asks for: a positive finite number, else the default 1.
 inline double lodPixelErrorOf(double given) { return std::isfinite(given) && given > 0 ? given : 1.0; }
+
+// The bytes a "lod_memory" or --lod-memory value of megabytes asks for; 0
+// when it is no positive finite number of at most 2^40 megabytes.
+inline size_t lodMemoryBytesOf(double megabytes) {
+    if (!std::isfinite(megabytes) || !(megabytes > 0) || megabytes > 1099511627776.0) return 0;
+    return static_cast<size_t>(megabytes * 1048576.0);
+}

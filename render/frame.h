@@ -7,6 +7,8 @@
 
 #include "model/context.h"
 
+// The far plane's distance: nothing beyond it along the view is drawn.
+
 // View direction of length 100 from heading (clockwise from +y) and pitch.
 void computeLookVector(double headingDegrees, double pitchDegrees, float out[3]);
 

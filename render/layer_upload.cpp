@@ -22,7 +22,7 @@ static void raiseSceneTop(ViewerContext& ctx, const std::vector<float>& position
 
 float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
                         bool buildLines, bool buildTriangles, bool buildQuads) {
-    if (drawsThroughLod(ctx, layer)) return buildLodGridGeometry(ctx, layer, ctx.view.windowHeight, true);
+    if (drawsThroughLod(ctx, layer)) return buildLodGridGeometry(ctx, layer, ctx.view.windowHeight, true, false);
     GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
                                          buildLines, buildTriangles, buildQuads, layer.xll, layer.yll);
     return uploadGridGeometry(ctx, layer, g, square, buildLines, buildTriangles, buildQuads);

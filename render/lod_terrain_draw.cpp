@@ -2,13 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/lod_terrain.h"
+#include "geometry/lod_tile_loader.h"
 #include "geometry/lod_tile_mesh.h"
+#include "model/messages.h"
+#include "render/frame.h"
 #include "render/layer_upload.h"
 
 namespace {
+
+// A 1000 x 1000 view draws at most this many triangles; larger images in proportion.
+constexpr double kTrianglesPerMegapixel = 2e6;
+// The arrays a built triangle takes with their growth, and their copy in the buffers.
+constexpr double kBytesPerTriangle = 80;
 
 LodView viewOf(const ViewerContext& ctx, int viewportHeight) {
     LodView view;
@@ -18,59 +27,203 @@ LodView viewOf(const ViewerContext& ctx, int viewportHeight) {
     view.viewportHeight = std::max(viewportHeight, 1);
     view.fovY = 60.0 * M_PI / 180.0;  // the frame's perspective
     view.maxPixelError = ctx.lod.maxPixelError;
+    float look[3];
+    computeLookVector(ctx.camera.heading, ctx.camera.pitch, look);
+    view.lookX = look[0], view.lookY = look[1], view.lookZ = look[2];
+    view.aspect = ctx.view.windowHeight > 0 ? static_cast<double>(ctx.view.windowWidth) / ctx.view.windowHeight : 1;
+    view.farDistance = ctx.view.farPlane;
+    const double pixels = view.viewportHeight * view.viewportHeight * view.aspect;
+    const double byPixels = kTrianglesPerMegapixel * std::max(1.0, pixels / 1e6);
+    // Geometry takes at most half the memory bound: the tiles need the rest.
+    const double byMemory = 0.5 * static_cast<double>(ctx.lod.memoryBytes) / kBytesPerTriangle;
+    view.triangleBudget = static_cast<int64_t>(std::max(1.0, std::min(byPixels, byMemory)));
     return view;
 }
 
+// Heights are drawn stretched above lowestZ: so are boxes and errors.
+TileInfo stretched(TileInfo info, double stretch, double low) {
+    info.geometricError *= std::fabs(stretch);
+    info.minZ = low + stretch * (info.minZ - low);
+    info.maxZ = low + stretch * (info.maxZ - low);
+    if (info.minZ > info.maxZ) std::swap(info.minZ, info.maxZ);
+    return info;
+}
+
+// A tile whose own or children's samples cannot be read is not split: what
+// cannot be read is left out of the drawing.
+bool infoUnreadable(const LodTerrain& terrain, TileKey key) {
+    if (terrain.unreadable.count(key)) return true;
+    for (const TileKey& child : tileChildren(terrain.raster.layout, key))
+        if (terrain.unreadable.count(child)) return true;
+    return false;
+}
+
+void takeLoaded(LodTerrain& terrain) {
+    if (!terrain.loader) return;
+    for (TileArrival& arrival : takeArrivals(*terrain.loader)) {
+        for (KeyedSamples& s : arrival.samples) keepTile(*terrain.cache, terrain.source, s.first, std::move(s.second));
+        for (const TileKey& key : arrival.unreadable) terrain.unreadable.insert(key);
+        if (arrival.hasInfo) terrain.infos[arrival.key] = arrival.info;
+    }
+}
+
+// Asks the loader for what the chosen tiles lack, coarsest first, then nearest.
+void askForTiles(LodTerrain& terrain, const std::vector<TileKey>& chosen,
+                 const std::unordered_set<TileKey, TileKeyHash>& unknown, const LodView& view) {
+    const LodRaster& raster = terrain.raster.layout;
+    TileCache& cache = *terrain.cache;
+    struct Wanted {
+        double distance;
+        TileRequest request;
+    };
+    std::vector<Wanted> wanted;
+    for (const TileKey& key : chosen) {
+        const bool info = unknown.count(key) > 0;
+        if (!info && (holdsTile(cache, terrain.source, key) || terrain.unreadable.count(key))) continue;
+        Wanted w;
+        w.request.key = key;
+        w.request.info = info;
+        std::vector<TileKey> needed{key};
+        if (info) for (const TileKey& child : tileChildren(raster, key)) needed.push_back(child);
+        for (const TileKey& k : needed)
+            if (std::shared_ptr<const TileSamples> held = findTile(cache, terrain.source, k))
+                w.request.held.emplace_back(k, std::move(held));
+        TileInfo level;  // at the eye's height: the distance across the ground
+        level.minZ = level.maxZ = view.eyeZ;
+        w.distance = tileDistance(raster, key, level, view);
+        wanted.push_back(std::move(w));
+    }
+    std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
+        if (a.request.key.level != b.request.key.level) return a.request.key.level > b.request.key.level;
+        return a.distance < b.distance;
+    });
+    std::vector<TileRequest> requests;
+    for (Wanted& w : wanted) requests.push_back(std::move(w.request));
+    wantTiles(*terrain.loader, std::move(requests));
+}
+
+size_t geometryBytes(const GridGeometry& g) {
+    return (g.positions.size() + g.colors.size() + g.normals.size() + g.rampCoordinates.size()) * sizeof(float) +
+           (g.triangleIndices.size() + g.quadIndices.size()) * sizeof(uint32_t);
+}
+
 }  // namespace
+
+std::shared_ptr<TileCache> lodTileCache(ViewerContext& ctx) {
+    if (!ctx.lod.tiles) {
+        ctx.lod.tiles = std::make_shared<TileCache>();
+        fitTileCache(*ctx.lod.tiles, ctx.lod.memoryBytes);
+    }
+    return ctx.lod.tiles;
+}
 
 bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid) {
     if (!ctx.lod.enabled || !grid.lod || grid.path.empty()) return false;
     if (!grid.lodTerrain) {
         grid.lodTerrain = std::make_shared<LodTerrain>();
         // A raster the tree cannot read keeps its window drawing.
-        openLodTerrain(grid.path, ctx.lod.cacheBytes, *grid.lodTerrain);
+        openLodTerrain(grid.path, lodTileCache(ctx), *grid.lodTerrain);
+        if (ctx.lod.streaming) startLodLoading(*grid.lodTerrain);
     }
     return grid.lodTerrain->readable;
 }
 
-float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeight, bool force) {
+float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeight, bool force, bool waitForTiles) {
     LodTerrain& terrain = *grid.lodTerrain;
     const LodRaster& raster = terrain.raster.layout;
-    // Heights are drawn stretched above lowestZ: so are boxes and errors.
+    const bool wait = waitForTiles || !terrain.loader;
+    takeLoaded(terrain);
+    terrain.cache->besides[terrain.source] =
+        terrain.geometryBytes + (terrain.loader ? tileLoaderBytes(*terrain.loader) : 0);
+    fitTileCache(*terrain.cache, ctx.lod.memoryBytes);
+
     const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
+    std::unordered_set<TileKey, TileKeyHash> unknown;
     auto infoOf = [&](TileKey key) {
-        // A tile that cannot be read is not split: it is left out of the drawing.
         TileInfo info;
-        if (!lodTileInfo(terrain, key, info)) return TileInfo{};
-        info.geometricError *= std::fabs(stretch);
-        info.minZ = low + stretch * (info.minZ - low);
-        info.maxZ = low + stretch * (info.maxZ - low);
-        if (info.minZ > info.maxZ) std::swap(info.minZ, info.maxZ);
-        return info;
+        if (wait) {
+            if (!lodTileInfo(terrain, key, info)) return TileInfo{};
+        } else {
+            const auto known = terrain.infos.find(key);
+            if (known == terrain.infos.end()) {
+                if (infoUnreadable(terrain, key)) return TileInfo{};
+                unknown.insert(key);
+                info.known = false;
+                return info;
+            }
+            info = known->second;
+        }
+        return stretched(info, stretch, low);
     };
-    const std::vector<TileKey> chosen = selectTiles(raster, viewOf(ctx, viewportHeight), infoOf);
-    if (!force && chosen == terrain.drawn && stretch == terrain.drawnExaggeration) return -1.0f;
-    std::vector<LodTileDraw> tiles;
-    double skirtDepth = 0;
-    for (const TileKey& key : chosen) {
-        tiles.push_back({key, lodTileSamples(terrain, key)});
-        TileInfo info;
-        if (lodTileInfo(terrain, key, info)) skirtDepth = std::max(skirtDepth, info.geometricError);
+    const LodView view = viewOf(ctx, viewportHeight);
+    TileBudgetUse use;
+    const std::vector<TileKey> chosen = selectTiles(raster, view, infoOf, &use);
+    if (use.overBudget && !terrain.budgetNoted) {
+        terrain.budgetNoted = true;
+        emitMessage(MessageKind::Note,
+                    "lod: a view of %s needs more than %lld triangles: drawn coarser there, up to %.3g pixels off\n",
+                    terrain.raster.path.c_str(), static_cast<long long>(view.triangleBudget), use.pixelErrorLeft);
     }
+    std::vector<TileKey> drawn = chosen;
+    if (!wait) {
+        // The root stands in for anything: keep it at hand.
+        lodTileSamples(terrain, {rootLevel(raster), 0, 0});
+        drawn = standInTiles(raster, chosen, [&](TileKey key) {
+            return holdsTile(*terrain.cache, terrain.source, key) || terrain.unreadable.count(key) > 0;
+        });
+        askForTiles(terrain, chosen, unknown, view);
+    }
+    // Every tile drawn is used: the cache keeps them longest.
+    std::vector<LodTileDraw> tiles;
+    for (const TileKey& key : drawn) tiles.push_back({key, lodTileSamples(terrain, key)});
+    double skirtDepth = 0;
+    for (const TileKey& key : drawn) {
+        // A tile drawn before its error is known: its parent's, known since it was split, is larger.
+        auto known = terrain.infos.find(key);
+        if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
+        if (known != terrain.infos.end()) skirtDepth = std::max(skirtDepth, known->second.geometricError);
+    }
+    // The skirts change too as errors arrive: the same tiles then end drawn as a waiting build draws them.
+    if (!force && drawn == terrain.drawn && stretch == terrain.drawnExaggeration && skirtDepth == terrain.drawnSkirt)
+        return -1.0f;
     // Neighbours of other levels differ by at most both their errors.
     GridGeometry g = lodTileGeometry(raster, tiles, 2 * skirtDepth, grid.style, grid.color, grid.xll, grid.yll);
+    terrain.drawnTriangles = static_cast<int64_t>(g.triangleIndices.size() / 3);
+    terrain.geometryBytes = geometryBytes(g);
     WindowSquare whole;
     whole.x0 = raster.xll;
     whole.y0 = raster.yll;
     whole.side = std::max(raster.width, raster.height) * raster.cellSize;
     const float top = uploadGridGeometry(ctx, grid, g, whole, false, true, true);
-    terrain.drawn = chosen;
+    terrain.drawn = std::move(drawn);
     terrain.drawnExaggeration = stretch;
+    terrain.drawnSkirt = skirtDepth;
     return top;
 }
 
-void refreshLodTerrain(ViewerContext& ctx, int viewportHeight) {
+void refreshLodTerrain(ViewerContext& ctx, int viewportHeight, bool waitForTiles) {
     if (!ctx.lod.enabled) return;
+    size_t tiles = 0;
+    long long triangles = 0;
+    bool any = false;
+    for (GridLayer& grid : ctx.layers.grids) {
+        if (!drawsThroughLod(ctx, grid)) continue;
+        buildLodGridGeometry(ctx, grid, viewportHeight, false, waitForTiles);
+        tiles += grid.lodTerrain->drawn.size();
+        triangles += grid.lodTerrain->drawnTriangles;
+        any = true;
+    }
+    if (any && ctx.lod.noteFrames) emitMessage(MessageKind::Note, "lod: %zu tiles, %lld triangles\n", tiles, triangles);
+}
+
+bool lodTilesPending(ViewerContext& ctx) {
     for (GridLayer& grid : ctx.layers.grids)
-        if (drawsThroughLod(ctx, grid)) buildLodGridGeometry(ctx, grid, viewportHeight, false);
+        if (grid.lodTerrain && grid.lodTerrain->loader && tilesPending(*grid.lodTerrain->loader)) return true;
+    return false;
+}
+
+bool lodTilesArrived(ViewerContext& ctx) {
+    for (GridLayer& grid : ctx.layers.grids)
+        if (grid.lodTerrain && grid.lodTerrain->loader && tilesArrived(*grid.lodTerrain->loader)) return true;
+    return false;
 }

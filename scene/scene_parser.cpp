@@ -191,7 +191,7 @@ static size_t wordsNeeded(const std::string& keyword) {
         size_t words;
     } needs[] = {{"out_dir", 2}, {"pos", 4},    {"angles", 3},  {"tilesize", 2}, {"vector_field", 8},
                  {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1},
-                 {"time_from_name", 2}, {"time_file", 2}};
+                 {"time_from_name", 2}, {"time_file", 2}, {"lod_memory", 2}};
     for (const auto& need : needs)
         if (keyword == need.keyword) return need.words;
     return 0;
@@ -240,6 +240,12 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             scene.anglesGiven = true;
         } else if (keyword == "lod") {
             scene.lodPixelError = lodPixelErrorOf(words.size() >= 2 ? numberOf(words[1]) : 1);
+        } else if (keyword == "lod_memory") {
+            const size_t bytes = lodMemoryBytesOf(numberOf(words[1]));
+            if (bytes > 0) scene.lodMemoryBytes = bytes;
+            else
+                scene.ignored.push_back("scene line " + std::to_string(numbered.number) +
+                                        ": lod_memory needs a positive number of megabytes: line ignored");
         } else if (keyword == "tilesize") {
             scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {

@@ -1,8 +1,10 @@
 // Terrain drawn through the level-of-detail tile tree against the same
 // terrain drawn whole at full resolution, in a headless GL context.
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "app/probe.h"
 #include "app/scene_preparation.h"
 #include "geometry/lod_terrain.h"
+#include "render/lod_terrain_draw.h"
 #include "model/memory_limits.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
@@ -216,4 +219,66 @@ TEST_F(LodTerrainRender, AGridOverTheMemoryAvailableOpensAndDrawsWithLod) {
     EXPECT_EQ(lod.console.find("left empty"), std::string::npos) << lod.console;
     EXPECT_EQ(lod.console.find("holds no cells"), std::string::npos) << lod.console;
     EXPECT_GT(lod.lit, size_t{200 * 150 / 20});
+}
+
+namespace {
+
+// Each level-0 tile of the raster lies under exactly one drawn tile.
+bool coversOnce(const LodTerrain& terrain) {
+    const LodRaster& raster = terrain.raster.layout;
+    for (int64_t ty = 0; ty < levelTiles(raster.height, 0); ++ty)
+        for (int64_t tx = 0; tx < levelTiles(raster.width, 0); ++tx) {
+            int covering = 0;
+            for (const TileKey& t : terrain.drawn) covering += (tx >> t.level) == t.tx && (ty >> t.level) == t.ty;
+            if (covering != 1) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(LodTerrainRender, StreamedTilesStandInCoarseThenEndAsTheWaitedOnes) {
+    const View v{-60, -60, 160, 45, -35};
+    struct Run {
+        std::vector<TileKey> first, last;
+        int frames = 0;
+        bool alwaysCovered = true;
+        CapturedImage image;
+    };
+    auto run = [&](bool streaming) {
+        Run r;
+        ViewerContext ctx;
+        const std::string scene = dir.file("scene.txt");
+        writeTextFile(scene, "grid " + dir.file("hills.tif") + " 200 180 150\nmode 5\nlod 1\n");
+        ctx.view.windowWidth = 400;
+        ctx.view.windowHeight = 300;
+        ctx.lod.streaming = streaming;
+        initGLState(400, 300);
+        {
+            MessageCapture quiet;
+            EXPECT_TRUE(prepareScene(ctx, parseSceneFile(scene)));
+        }
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
+        ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
+        const LodTerrain& terrain = *ctx.layers.grids.at(0).lodTerrain;
+        EXPECT_EQ(static_cast<bool>(terrain.loader), streaming);
+        for (;;) {
+            refreshLodTerrain(ctx, 300, !streaming);
+            if (r.frames++ == 0) r.first = terrain.drawn;
+            r.alwaysCovered = r.alwaysCovered && coversOnce(terrain);
+            if (!lodTilesPending(ctx)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        r.last = terrain.drawn;
+        r.image = captureOrFail(ctx, 1, CaptureMethod::onePass);
+        return r;
+    };
+    const Run waited = run(false), streamed = run(true);
+    EXPECT_EQ(waited.frames, 1);
+    EXPECT_GT(streamed.frames, 1);
+    EXPECT_TRUE(streamed.alwaysCovered);
+    // The first frame drew what the open had read: fewer, coarser tiles.
+    EXPECT_LT(streamed.first.size(), waited.last.size());
+    EXPECT_TRUE(streamed.last == waited.last);
+    EXPECT_TRUE(streamed.image.rgb == waited.image.rgb);
 }

@@ -167,6 +167,14 @@ TEST(RenderOptions, LodTakesAnOptionalPixelError) {
         EXPECT_FALSE(parse({"s", bad}, o, error));
         EXPECT_EQ(error.rfind("--lod: '", 0), 0u) << error;
     }
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--lod-memory", "300", "s"}, o, error)) << error;
+    EXPECT_EQ(o.lodMemoryBytes, size_t{300} << 20);
+    for (const char* bad : {"--lod-memory=0", "--lod-memory=x", "--lod-memory=-2", "--lod-memory=inf"}) {
+        EXPECT_FALSE(parse({"s", bad}, o, error));
+        EXPECT_EQ(error.rfind("--lod-memory: '", 0), 0u) << error;
+    }
 }
 
 TEST(RenderOptions, HelpAndVersionNeedNoScene) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "geometry/lod_tile_tree.h"
@@ -142,5 +143,112 @@ TEST(LodTileTree, ChildrenStayInsideANarrowRaster) {
     for (const TileKey& t : tiles) {
         EXPECT_LT(t.tx, levelTiles(raster.width, t.level));
         EXPECT_LT(t.ty, levelTiles(raster.height, t.level));
+    }
+}
+
+TEST(LodTileTree, TilesOutsideTheFrustumAreNotSplit) {
+    struct Case {
+        const char* what;
+        double lookX, lookY, lookZ, farDistance;
+        double x, y;    // a point of the raster
+        int32_t level;  // of the drawn tile over it
+    };
+    // Terrain ten times rougher: without culling, everything within 433 of
+    // the eye at (2048, 2048, 50) is drawn at level 0. Level-5 tiles meet under the eye.
+    auto rough = [](TileKey key) {
+        TileInfo info;
+        info.geometricError = key.level == 0 ? 0 : 0.5 * std::ldexp(1.0, key.level);
+        return info;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"ahead", 1, 0, 0, inf, 2200, 2040, 0},
+        {"behind and below: its level-5 tile is out", 1, 0, 0, inf, 1900, 2040, 5},
+        {"beside, beyond the 30 degrees of half the view", 1, 0, 0, inf, 2100, 2700, 3},
+        {"ahead, beyond the far plane", 1, 0, 0, 1000, 3900, 2040, 4},
+        {"ahead, before the far plane", 1, 0, 0, 4000, 3900, 2040, 2},
+        {"straight down: nothing culled", 0, 0, -1, inf, 1900, 2040, 0},
+        {"no direction: nothing culled", 0, 0, 0, inf, 1900, 2040, 0},
+    };
+    for (const Case& c : cases) {
+        LodView view = viewFrom(2048, 2048, 50);
+        view.lookX = c.lookX, view.lookY = c.lookY, view.lookZ = c.lookZ, view.farDistance = c.farDistance;
+        const auto tiles = selectTiles(kSquare, view, rough);
+        EXPECT_EQ(levelAt(tiles, c.x, c.y), c.level) << c.what;
+        coveringLevels(kSquare, tiles);
+        // Culling only ever keeps tiles coarser.
+        LodView open = view;
+        open.lookX = open.lookY = open.lookZ = 0;
+        open.farDistance = inf;
+        EXPECT_LE(levelAt(selectTiles(kSquare, open, rough), c.x, c.y), c.level) << c.what;
+    }
+}
+
+TEST(LodTileTree, ATileOfUnknownErrorIsDrawnWhole) {
+    // The eye right above the raster's corner; only the root and one level-5 tile are known.
+    auto partlyKnown = [](TileKey key) {
+        TileInfo info = evenRoughness(key);
+        info.known = key.level == 6 || (key.level == 5 && key.tx == 0 && key.ty == 1);
+        return info;
+    };
+    const auto tiles = selectTiles(kSquare, viewFrom(100, 100, 50), partlyKnown);
+    coveringLevels(kSquare, tiles);
+    EXPECT_EQ(tiles.size(), 7u);  // three level-5 tiles and the four level-4 tiles of the known one
+    EXPECT_EQ(levelAt(tiles, 100, 100), 4);
+    EXPECT_EQ(levelAt(tiles, 4000, 4000), 5);
+}
+
+TEST(LodTileTree, ATriangleBudgetSplitsTheLargestErrorsFirst) {
+    const LodView free = viewFrom(100, 100, 50);
+    TileBudgetUse unbounded;
+    const auto all = selectTiles(kSquare, free, evenRoughness, &unbounded);
+    EXPECT_FALSE(unbounded.overBudget);
+    int64_t counted = 0;
+    for (const TileKey& t : all) counted += tileTriangles(kSquare, t);
+    EXPECT_EQ(unbounded.triangles, counted);
+
+    for (int64_t budget : {unbounded.triangles, unbounded.triangles / 2, unbounded.triangles / 8, int64_t{1}}) {
+        LodView view = free;
+        view.triangleBudget = budget;
+        TileBudgetUse use;
+        const auto tiles = selectTiles(kSquare, view, evenRoughness, &use);
+        coveringLevels(kSquare, tiles);
+        int64_t triangles = 0;
+        for (const TileKey& t : tiles) triangles += tileTriangles(kSquare, t);
+        EXPECT_EQ(use.triangles, triangles);
+        EXPECT_LE(triangles, std::max(budget, tileTriangles(kSquare, {6, 0, 0}))) << budget;
+        EXPECT_EQ(use.overBudget, budget < unbounded.triangles) << budget;
+        if (use.overBudget) {
+            EXPECT_GT(use.pixelErrorLeft, 1) << budget;
+        }
+        // Nearest the eye is never coarser than far off.
+        EXPECT_LE(levelAt(tiles, 100, 100), levelAt(tiles, 4000, 4000)) << budget;
+    }
+}
+
+TEST(LodTileTree, AMissingTileIsDrawnByItsFinestLoadedAncestor) {
+    const LodRaster raster{257, 257, 0, 0, 1};  // root level 2
+    const std::vector<TileKey> chosen{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    struct Case {
+        const char* what;
+        std::vector<TileKey> missing;
+        std::vector<TileKey> drawn;
+    };
+    const Case cases[] = {
+        {"all loaded", {}, chosen},
+        {"one level-0 tile missing: its parent draws its three siblings' place too",
+         {{0, 1, 0}},
+         {{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}}},
+        {"the parent missing too: the root draws everything", {{0, 1, 0}, {1, 0, 0}}, {{2, 0, 0}}},
+        {"a level-1 tile missing", {{1, 1, 1}}, {{2, 0, 0}}},
+        {"the root missing, nothing else", {{2, 0, 0}}, chosen},
+    };
+    for (const Case& c : cases) {
+        auto loaded = [&](TileKey key) {
+            for (const TileKey& m : c.missing)
+                if (m == key) return false;
+            return true;
+        };
+        EXPECT_EQ(standInTiles(raster, chosen, loaded), c.drawn) << c.what;
     }
 }

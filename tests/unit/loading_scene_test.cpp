@@ -172,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"LodLastLineWins", "lod 3\nlod 0.5\n", "",
                   [](const Start&) { EXPECT_EQ(loaded.lod.maxPixelError, 0.5); }},
         SceneCase{"LodBadErrorIsOne", "lod -2\n", "", [](const Start&) { EXPECT_EQ(loaded.lod.maxPixelError, 1); }},
+        SceneCase{"LodMemoryInMegabytes", "lod_memory 300\nlod_memory 0\nlod_memory many\n", "",
+                  [](const Start&) { EXPECT_EQ(loaded.lod.memoryBytes, size_t{300} << 20); }},
         SceneCase{"NoLodWithoutTheKeyword", "grid dem.tif 1 2 3\n", "dem.tif\n",
                   [](const Start&) {
                       EXPECT_FALSE(loaded.lod.enabled);

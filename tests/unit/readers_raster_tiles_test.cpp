@@ -7,6 +7,7 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
+#include "model/memory_limits.h"
 #include "model/no_data.h"
 #include "readers/raster_reader.h"
 #include "readers/raster_tile_cache.h"
@@ -149,33 +150,95 @@ TEST(TileCache, EvictsTheLeastRecentlyUsedWithinTheBound) {
         samples->values.resize(floats);
         return std::shared_ptr<const TileSamples>(samples);
     };
-    const size_t one = tileSampleBytes(*tile(1000)) + sizeof(TileKey) * 4;
+    const size_t one = tileSampleBytes(*tile(1000)) + sizeof(CachedTileKey) * 4;
     TileCache cache;
     cache.byteBound = 3 * one;
     const TileKey a{0, 0, 0}, b{0, 1, 0}, c{0, 2, 0}, d{0, 3, 0};
-    keepTile(cache, a, tile(1000));
-    keepTile(cache, b, tile(1000));
-    keepTile(cache, c, tile(1000));
+    keepTile(cache, 1, a, tile(1000));
+    keepTile(cache, 1, b, tile(1000));
+    keepTile(cache, 1, c, tile(1000));
     EXPECT_EQ(cache.bytes, 3 * one);
-    ASSERT_NE(findTile(cache, a), nullptr);  // a is now the most recent: b goes first
-    const auto held = findTile(cache, b);
-    findTile(cache, a);
-    keepTile(cache, d, tile(1000));
-    EXPECT_EQ(findTile(cache, c), nullptr);
-    EXPECT_NE(findTile(cache, a), nullptr);
-    EXPECT_NE(findTile(cache, b), nullptr);
-    EXPECT_NE(findTile(cache, d), nullptr);
+    ASSERT_NE(findTile(cache, 1, a), nullptr);  // a is now the most recent: b goes first
+    const auto held = findTile(cache, 1, b);
+    findTile(cache, 1, a);
+    keepTile(cache, 1, d, tile(1000));
+    EXPECT_EQ(findTile(cache, 1, c), nullptr);
+    EXPECT_NE(findTile(cache, 1, a), nullptr);
+    EXPECT_NE(findTile(cache, 1, b), nullptr);
+    EXPECT_NE(findTile(cache, 1, d), nullptr);
     EXPECT_EQ(held->values.size(), 1000u);  // a tile handed out outlives its eviction
     EXPECT_LE(cache.bytes, cache.byteBound);
 
-    keepTile(cache, a, tile(1000));  // replaced, not counted twice
+    keepTile(cache, 1, a, tile(1000));  // replaced, not counted twice
     EXPECT_EQ(cache.bytes, 3 * one);
-    keepTile(cache, {5, 0, 0}, tile(4000));  // alone larger than the bound: not kept
-    EXPECT_EQ(findTile(cache, {5, 0, 0}), nullptr);
+    keepTile(cache, 1, {5, 0, 0}, tile(4000));  // alone larger than the bound: not kept
+    EXPECT_EQ(findTile(cache, 1, {5, 0, 0}), nullptr);
     EXPECT_EQ(cache.bytes, 3 * one);
     for (int32_t k = 0; k < 50; ++k) {
-        keepTile(cache, {1, k, 0}, tile(500 + 37 * k % 900));
+        keepTile(cache, 1, {1, k, 0}, tile(500 + 37 * k % 900));
         EXPECT_LE(cache.bytes, cache.byteBound);
     }
     EXPECT_EQ(cache.entries.size(), cache.recent.size());
+}
+
+TEST(TileCache, TheBoundHoldsForEveryRasterTogetherAndUnderCappedMemory) {
+    auto tile = [] {
+        auto samples = std::make_shared<TileSamples>();
+        samples->values.resize(1000);
+        return std::shared_ptr<const TileSamples>(samples);
+    };
+    const size_t one = tileSampleBytes(*tile()) + sizeof(CachedTileKey) * 4;
+    // What the data rule keeps back from the memory available, found as the program finds it.
+    capAvailableMemory(int64_t{256} << 20);
+    const int64_t reserve = (int64_t{256} << 20) - memoryForDataBytes();
+    struct Case {
+        const char* what;
+        int64_t capTiles;     // memory available for data, in tiles; -1: not capped
+        size_t boundTiles;    // the memory bound of everything held
+        size_t besidesTiles;  // what another raster holds besides its tiles, before and after
+        size_t besidesAfter;
+        std::vector<char> held;  // after: keep a, b, c; find a; keep d; fit again
+    };
+    const Case cases[] = {
+        {"the bound alone: b, least recently used, goes", -1, 3, 0, 0, {'a', 'c', 'd'}},
+        {"another raster's geometry counts", -1, 5, 2, 2, {'a', 'c', 'd'}},
+        {"the other raster grows: the oldest go", -1, 5, 2, 4, {'d'}},
+        {"two tiles' memory available: a goes before it is found again", 2, 1000, 0, 0, {'c', 'd'}},
+        {"available memory below the bound and the bound below it", 5, 3, 0, 0, {'a', 'c', 'd'}},
+    };
+    for (const Case& c : cases) {
+        capAvailableMemory(c.capTiles < 0 ? -1 : reserve + c.capTiles * static_cast<int64_t>(one));
+        TileCache cache;
+        const uint32_t mine = addTileSource(cache), other = addTileSource(cache);
+        ASSERT_NE(mine, other);
+        cache.besides[other] = c.besidesTiles * one;
+        fitTileCache(cache, c.boundTiles * one);
+        auto key = [](char name) { return TileKey{0, name - 'a', 0}; };
+        keepTile(cache, mine, key('a'), tile());
+        keepTile(cache, mine, key('b'), tile());
+        keepTile(cache, mine, key('c'), tile());
+        findTile(cache, mine, key('a'));
+        keepTile(cache, mine, key('d'), tile());
+        cache.besides[other] = c.besidesAfter * one;
+        fitTileCache(cache, c.boundTiles * one);
+        std::vector<char> held;
+        for (char name : {'a', 'b', 'c', 'd'})
+            if (holdsTile(cache, mine, key(name))) held.push_back(name);
+        EXPECT_EQ(held, c.held) << c.what;
+        EXPECT_LE(cache.bytes + cache.besides[other], c.boundTiles * one) << c.what;
+        EXPECT_FALSE(holdsTile(cache, other, key('a'))) << c.what;
+    }
+    capAvailableMemory(-1);
+
+    // A raster dropped takes its tiles and its other holdings with it.
+    TileCache cache;
+    const uint32_t first = addTileSource(cache), second = addTileSource(cache);
+    keepTile(cache, first, {0, 0, 0}, tile());
+    keepTile(cache, second, {0, 0, 0}, tile());
+    cache.besides[first] = 5;
+    dropTileSource(cache, first);
+    EXPECT_FALSE(holdsTile(cache, first, {0, 0, 0}));
+    EXPECT_TRUE(holdsTile(cache, second, {0, 0, 0}));
+    EXPECT_EQ(cache.bytes, one);
+    EXPECT_EQ(cache.besides.count(first), 0u);
 }

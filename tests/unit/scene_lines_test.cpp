@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene_lines.h"
+#include "scene/scene_parser.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
@@ -120,4 +121,14 @@ TEST(ReadSceneText, LineLongerThanOneMegabyteEndsTheText) {
     EXPECT_EQ(messages.take(),
               "scene file /dev/zero line 1: longer than 1 MB, the rest of the file is not read\n");
     EXPECT_EQ(text, std::optional<std::string>(""));
+}
+
+TEST(ParseSceneLines, LodMemoryTakesPositiveMegabytesAndNamesARefusedLine) {
+    const SceneDescription scene =
+        parseSceneLines(numberedSceneLinesOf("lod_memory 512\nlod_memory -3\nlod_memory lots\nlod_memory\n"));
+    EXPECT_EQ(scene.lodMemoryBytes, size_t{512} << 20);
+    EXPECT_EQ(scene.ignored, (std::vector<std::string>{
+                                 "scene line 2: lod_memory needs a positive number of megabytes: line ignored",
+                                 "scene line 3: lod_memory needs a positive number of megabytes: line ignored",
+                                 "scene line 4: lod_memory needs 1 values, the line has 0: line ignored"}));
 }
