@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "loading/lod_stacked_grid.h"
 #include "model/file_checks.h"
 #include "model/no_data.h"
 #include "readers/mesh_reader.h"
@@ -35,7 +36,7 @@ static void openLodGrid(GridLayer& grid) {
     grid.noData = std::numeric_limits<double>::quiet_NaN();  // tiles carry NaN where the file has no value
 }
 
-static void loadGrid(GridLayer grid, SceneLayers& layers) {
+static void loadGrid(GridLayer grid, SceneLayers& layers, bool lodScene) {
     if (refuseSpecialFile(grid.path)) return;
     if (!fileExists(grid.path)) {
         emitMessage(MessageKind::Problem, "file %s does not exist\n", grid.path.c_str());
@@ -43,7 +44,7 @@ static void loadGrid(GridLayer grid, SceneLayers& layers) {
     }
     if (grid.lod)
         openLodGrid(grid);
-    else
+    else if ((lodScene && grid.add ? openStackedOnLod(grid, layers) : StackedOpen::inWindow) == StackedOpen::inWindow)
         readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
                        grid.noData);
     layers.grids.push_back(std::move(grid));
@@ -150,7 +151,7 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
                 if constexpr (std::is_same_v<Record, GridLayer>) {
                     GridLayer grid = std::move(record);
                     grid.lod = lod && !grid.add;
-                    loadGrid(std::move(grid), layers);
+                    loadGrid(std::move(grid), layers, lod);
                 }
                 if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(std::move(record), layers);
                 if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(std::move(record), layers);

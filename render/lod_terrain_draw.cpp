@@ -7,6 +7,7 @@
 #include "geometry/lod_terrain.h"
 #include "geometry/lod_tile_mesh.h"
 #include "render/layer_upload.h"
+#include "render/lod_water_draw.h"
 
 namespace {
 
@@ -73,4 +74,5 @@ void refreshLodTerrain(ViewerContext& ctx, int viewportHeight) {
     if (!ctx.lod.enabled) return;
     for (GridLayer& grid : ctx.layers.grids)
         if (drawsThroughLod(ctx, grid)) buildLodGridGeometry(ctx, grid, viewportHeight, false);
+    refreshLodWater(ctx);  // water stands on the tiles just chosen
 }
