@@ -12,7 +12,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/probe.h"
+#include "app/scene_preparation.h"
 #include "app/series_render.h"
+#include "render/egl_context.h"
+#include "render/gl_setup.h"
+#include "render/layer_upload.h"
+#include "scene/scene_parser.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
@@ -20,10 +26,10 @@ namespace {
 
 constexpr int kCells = 160, kWidth = 300, kHeight = 200;
 
-void writeCells(const std::string& path, const std::vector<double>& topDown) {
+void writeCells(const std::string& path, const std::vector<double>& topDown, double west = 5000) {
     RasterSpec spec;
     spec.width = spec.height = kCells;
-    spec.geoTransform = {5000, 2, 0, 8000, 0, -2};
+    spec.geoTransform = {west, 2, 0, 8000, 0, -2};
     spec.hasNoData = true;
     spec.rowsTopDown = topDown;
     writeRaster(path, spec);
@@ -86,16 +92,27 @@ protected:
         mkdir(dir.file("series").c_str(), 0777);
         writeCells(dir.file("series/depth_1.tif"), first);
         writeCells(dir.file("series/depth_2.tif"), second);
+        // The same water on rasters whose corner lies a cell further east.
+        mkdir(dir.file("shifted").c_str(), 0777);
+        auto shifted = [](const std::vector<double>& depth) {
+            std::vector<double> east(depth.size(), 0.0);
+            for (int r = 0; r < kCells; ++r)
+                for (int c = 0; c + 1 < kCells; ++c) east[r * kCells + c] = depth[r * kCells + c + 1];
+            return east;
+        };
+        writeCells(dir.file("shifted/depth_1.tif"), shifted(first), 5002);
+        writeCells(dir.file("shifted/depth_2.tif"), shifted(second), 5002);
     }
 
     // The frames of the series from a view: terrain in its colour, or black
     // (which lighting keeps black) so that only the water shows.
-    std::vector<std::vector<uint8_t>> frames(const std::string& view, bool lod, bool blackTerrain) {
-        const std::string name = std::string(lod ? "lod" : "whole") + (blackTerrain ? "_mask" : "");
+    std::vector<std::vector<uint8_t>> frames(const std::string& view, bool lod, bool blackTerrain,
+                                             const std::string& folder = "series") {
+        const std::string name = folder + (lod ? "_lod" : "_whole") + (blackTerrain ? "_mask" : "");
         const std::string scene = dir.file(name + ".txt"), out = dir.file(name);
         mkdir(out.c_str(), 0777);
         writeTextFile(scene, "grid " + dir.file("dem.tif") + (blackTerrain ? " 0 0 0" : " 200 180 150") +
-                                 "\nmode 5\ntif_dir " + dir.file("series") + " 0 0 255 add\nramp depth 0 2\nmode 5\n" +
+                                 "\nmode 5\ntif_dir " + dir.file(folder) + " 0 0 255 add\nramp depth 0 2\nmode 5\n" +
                                  view + (lod ? "lod 1\n" : ""));
         RenderOptions options;
         options.scene = scene;
@@ -105,11 +122,13 @@ protected:
         options.quiet = true;
         MessageCapture capture;
         const int status = renderWithOptions(options);
-        EXPECT_EQ(status, 0) << capture.take();
+        printed = capture.take();
+        EXPECT_EQ(status, 0) << printed;
         return {readPngRgb(out + "/shot_depth_1.tif.png"), readPngRgb(out + "/shot_depth_2.tif.png")};
     }
 
     TempDir dir;
+    std::string printed;  // by the last run
 };
 
 }  // namespace
@@ -144,5 +163,59 @@ TEST_F(LodWaterRender, WaterOnTilesLooksAsInTheWindow) {
             EXPECT_EQ(waterDiffering, 0u) << view << " file " << f + 1;
             EXPECT_LE(differing, pixels / 100) << view << " file " << f + 1;
         }
+    }
+}
+
+TEST_F(LodWaterRender, ASeriesPlacedOtherwiseIsStackedInTheWindow) {
+    const std::string view = "pos 5160 7400 120\nangles 0 -35\n";
+    const size_t pixels = size_t{kWidth} * kHeight;
+    const auto whole = frames(view, false, false, "shifted");
+    const auto lod = frames(view, true, false, "shifted");
+    // Stacked on cells read from the terrain's file: the window's picture, but for the terrain's tiles.
+    for (size_t f = 0; f < 2; ++f) {
+        ASSERT_EQ(lod[f].size(), pixels * 3);
+        size_t differing = 0;
+        for (size_t p = 0; p < pixels; ++p) differing += worstChannel(whole[f], lod[f], p) > 8;
+        EXPECT_LE(differing, pixels / 100) << "file " << f + 1;
+    }
+}
+
+TEST_F(LodWaterRender, AStackedGridLineProbesAsInTheWindow) {
+    // The stacked grid of the same placement stays in its file under lod; its
+    // probe gives its own value and the height it is drawn at, as without
+    // lod. One placed otherwise is read whole and says so.
+    for (const char* folder : {"series", "shifted"}) {
+        const bool placed = std::string(folder) == "series";
+        std::vector<std::string> lines[2];
+        for (int lod = 0; lod < 2; ++lod) {
+            std::string error;
+            HeadlessGLContext gl = createHeadlessGLContext(error);
+            ASSERT_TRUE(gl) << error;
+            {
+                ViewerContext ctx;
+                ctx.view.windowWidth = kWidth;
+                ctx.view.windowHeight = kHeight;
+                initGLState(kWidth, kHeight);
+                const std::string scene = dir.file("probe.txt");
+                const std::string depth = dir.file(std::string(folder) + "/depth_1.tif");
+                writeTextFile(scene, "grid " + dir.file("dem.tif") + " 200 180 150\ngrid " + depth +
+                                         " 0 0 255 add 0.5\npos 5160 7400 120\n" + (lod ? "lod 1\n" : ""));
+                MessageCapture capture;
+                ASSERT_TRUE(prepareScene(ctx, parseSceneFile(scene)));
+                const std::string said = capture.take();
+                ASSERT_EQ(ctx.layers.grids.size(), 2u);
+                EXPECT_EQ(ctx.layers.grids[1].stackedOnLod, lod == 1 && placed) << folder;
+                EXPECT_EQ(static_cast<bool>(ctx.layers.grids[1].values), lod == 0 || !placed) << folder;
+                const std::string line = "grid " + depth + " is not placed as the lod grid " + dir.file("dem.tif") +
+                                         ": drawn in the window";
+                EXPECT_EQ(said.find(line) != std::string::npos, lod == 1 && !placed) << said;
+                // Deep water, water below the threshold, dry ground, off the grids.
+                for (const auto& [x, y] : {std::pair{5161.3, 7700.2}, {5221.0, 7800.0}, {5261.0, 7900.0}, {4000.0, 7700.0}})
+                    lines[lod].push_back(probeLine(ctx, x, y));
+                for (GridLayer& grid : ctx.layers.grids) releaseGrid(grid);
+            }
+        }
+        EXPECT_EQ(lines[1], lines[0]) << folder;
+        EXPECT_NE(lines[0][0].find(" stacked "), std::string::npos) << lines[0][0];
     }
 }
