@@ -101,7 +101,7 @@ void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {
         if (grid.style.startMode >= 0) setGridMode(grid, grid.style.startMode);
         if (!grid.style.hasRamp) continue;
         const ValueRange own = grid.values      ? layerRange(grid.values.get(), cellCount(grid), grid.noData)
-                               : valuesInFile(grid) ? lodGridRange(grid)
+                               : valuesInFile(grid) || grid.stackedOnLod ? lodGridRange(grid)
                                                     : ValueRange{};
         if (!resolveStyleRamp(grid.style, own, none, message)) report(message);
         keepOwnValues(grid);

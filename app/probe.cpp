@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/lod_grid_reads.h"
+#include "app/lod_series.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/lod_pick.h"
 #include "geometry/ray_pick.h"
@@ -61,9 +62,9 @@ std::string probeLine(const ViewerContext& ctx, double x, double y) {
         line += separator;
         separator = "; ";
         line += grid.path + " ";
-        if (valuesInFile(grid)) {
+        if (valuesInFile(grid) || grid.stackedOnLod) {
             bool inside = false;
-            line += lodProbeText(grid, x, y, inside);
+            line += grid.stackedOnLod ? lodWaterProbeText(ctx, grid, x, y, inside) : lodProbeText(grid, x, y, inside);
             anyInside = anyInside || inside;
             continue;
         }

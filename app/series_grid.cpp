@@ -3,6 +3,7 @@
 #include "app/layer_styles.h"
 #include "app/navigation.h"
 #include "render/layer_upload.h"
+#include "render/lod_water_draw.h"
 
 GridLayer seriesGridRecord(const TifDirSource& source, const std::string& path, const GridLayer& looksLike) {
     GridLayer grid;
@@ -51,6 +52,7 @@ SeriesRequest seriesRequest(const ViewerContext& ctx, SeriesPlace place, const T
             request.base.yll = base->yll;
             request.base.cellSize = base->cellSize;
             request.base.noData = base->noData;
+            request.lodBase = lodSeriesBase(ctx, *base);
         }
     }
     return request;
@@ -63,6 +65,8 @@ GridLayer& installSeriesGrid(ViewerContext& ctx, SeriesPlace place, const TifDir
     placeCells(record, std::move(prepared.cells));
     record.colourValues = std::move(prepared.colourValues);
     record.style = prepared.style;
+    record.lodWater = std::move(prepared.lodWater);
+    record.stackedOnLod = record.lodWater != nullptr;
     const size_t slot = slotOf(ctx, place);
     if (slot < grids.size()) {
         releaseGrid(grids[slot]);
@@ -72,6 +76,10 @@ GridLayer& installSeriesGrid(ViewerContext& ctx, SeriesPlace place, const TifDir
     }
     GridLayer& grid = grids[slot];
     if (grid.style.hasRamp) setLegendFrom(ctx, grid.style);
+    if (grid.stackedOnLod) {
+        installLodWaterGeometry(ctx, grid, prepared.geometry);
+        return grid;
+    }
 
     const WindowSquare square = lastBuiltWindow(ctx);
     const IndexSets sets = indexSetsOf(grid);

@@ -83,7 +83,10 @@ PreparedSeries prepare(const SeriesRequest& request, GridLayer grid, BatchStepTi
 
     start = Clock::now();
     if (source.add && request.stacking == Stacking::onBase) {
-        accumulateGrid(grid, workRecord(request.base), source.threshold);
+        GridLayer base = workRecord(request.base);
+        // A lod base holds no values: the cells under the file are read from its own.
+        if (request.lodBase.present) base.lod = true, base.path = request.lodBase.path;
+        accumulateGrid(grid, base, source.threshold);
     } else if (source.add && request.stacking == Stacking::onItself) {
         accumulateGrid(grid, grid, source.threshold);
     }
@@ -109,6 +112,8 @@ PreparedSeries prepare(const SeriesRequest& request, GridLayer grid, BatchStepTi
 
 PreparedSeries prepareSeriesFile(const SeriesRequest& request, BatchStepTimes* times) {
     const Clock::time_point start = Clock::now();
+    PreparedSeries onTiles;
+    if (prepareLodWaterFile(request, onTiles)) return onTiles;
     GridLayer grid;
     readGridRaster(request.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
                    grid.noData);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/lod_series.h"
 #include "geometry/grid_geometry.h"
 #include "model/context.h"
 #include "model/scene_setup.h"
@@ -41,6 +42,7 @@ struct SeriesRequest {
     TifDirSource source;  // colour, style and threshold of the series
     Stacking stacking = Stacking::none;
     RasterCells base;     // with Stacking::onBase
+    LodSeriesBase lodBase;  // with Stacking::onBase over a lod grid (base then holds no values)
     IndexSets sets;       // of the grid the file will be shown in
     WindowSquare square;  // the window its geometry is computed for
 };
@@ -54,6 +56,8 @@ struct PreparedSeries {
     GridGeometry geometry;
     IndexSets sets;           // what the geometry was computed for
     WindowSquare square;
+    // Drawn on the tiles of the lod terrain (cells then hold no values).
+    std::shared_ptr<LodWater> lodWater;
 };
 
 // Seconds spent in each stage of one file, for the benchmark.

@@ -86,8 +86,10 @@ void showEnvelope(ViewerContext& ctx, ViewerSession& session) {
     }
     const TifDirSource& source = ctx.layers.tifDirs[0];
     const std::string path = written.empty() ? source.folder + "/envelope" : written;
-    PreparedSeries prepared = prepareSeriesCells(seriesRequest(ctx, SeriesPlace::seriesLayer, source, path),
-                                                 std::move(cells));
+    const SeriesRequest request = seriesRequest(ctx, SeriesPlace::seriesLayer, source, path);
+    // Over lod terrain the written maximum is read tile by tile, as a file of the series is.
+    PreparedSeries prepared = request.lodBase.present && !written.empty() ? prepareSeriesFile(request)
+                                                                          : prepareSeriesCells(request, std::move(cells));
     GridLayer& grid = installSeriesGrid(ctx, SeriesPlace::seriesLayer, source, path, prepared);
     // The probe reads an "add" grid's own value from its file: without the
     // written maximum there is none to read, and the grid's value is given.

@@ -44,6 +44,7 @@
 #include "render/egl_context.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "render/lod_terrain_draw.h"
 #include "scene/scene_lines.h"
 
 namespace {
@@ -353,6 +354,7 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     // only grid is the terrain; --mode is the series' start mode.
     SeriesJob job;
     job.source = source;
+    refreshLodTerrain(ctx, options.factor * options.height);  // the tiles the frames draw, for the series' water
     if (options.gridMode >= 0) job.source.style.startMode = options.gridMode;
     if (part.begin < part.end)
         job.request = seriesRequest(ctx, SeriesPlace::seriesLayer, job.source,

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "loading/lod_stacked_grid.h"
 #include "model/file_checks.h"
 #include "model/no_data.h"
 #include "readers/mesh_reader.h"
@@ -48,7 +49,7 @@ static void loadGrid(GridLayer grid, SceneLayers& layers, const LodSettings& lod
     }
     if (grid.lod)
         openLodGrid(grid, lod);
-    else
+    else if ((lod.enabled && grid.add ? openStackedOnLod(grid, layers) : StackedOpen::inWindow) == StackedOpen::inWindow)
         readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
                        grid.noData);
     layers.grids.push_back(std::move(grid));

@@ -13,6 +13,8 @@
 
 // A grid's level-of-detail tiles (geometry/lod_terrain.h); null without lod.
 struct LodTerrain;
+// Water drawn on the tiles of a lod grid (geometry/lod_water.h); null otherwise.
+struct LodWater;
 
 // Raster cell values. Shared between the records and plain values that hold
 // one raster (a stacked grid's base, a worker's cells): a write through one
@@ -110,6 +112,11 @@ struct GridLayer {
     // files and stacked grids keep the window).
     bool lod = false;
     std::shared_ptr<LodTerrain> lodTerrain;
+    // An "add" grid or series file stacked on a lod grid of the same
+    // placement: its values stay in its file and it is drawn on that grid's
+    // tiles (lodWater, made on first use).
+    bool stackedOnLod = false;
+    std::shared_ptr<LodWater> lodWater;
 };
 
 struct MeshLayer {

@@ -20,7 +20,7 @@ void computeSceneOrigin(ViewerContext& ctx) {
         const GridLayer& grid = layers.grids[i];
         // A grid that could not be read keeps cell size 0 and corner (0, 0):
         // as the base it would shrink the window to nothing.
-        if ((!grid.values && !grid.lod) || grid.width <= 0 || grid.height <= 0) {
+        if ((!grid.values && !grid.lod && !grid.stackedOnLod) || grid.width <= 0 || grid.height <= 0) {
             emitMessage(MessageKind::Problem, "grid %s holds no cells: left out of the scene origin\n",
                         grid.path.c_str());
             continue;

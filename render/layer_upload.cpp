@@ -12,6 +12,7 @@
 #include "model/alloc_report.h"
 #include "render/gl_buffers.h"
 #include "render/lod_terrain_draw.h"
+#include "render/lod_water_draw.h"
 
 // Nothing drawn lies above the highest vertex uploaded (the near plane of
 // stacked scenes relies on it).
@@ -23,6 +24,7 @@ static void raiseSceneTop(ViewerContext& ctx, const std::vector<float>& position
 float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
                         bool buildLines, bool buildTriangles, bool buildQuads) {
     if (drawsThroughLod(ctx, layer)) return buildLodGridGeometry(ctx, layer, ctx.view.windowHeight, true, false);
+    if (layer.stackedOnLod) return buildLodWaterGeometry(ctx, layer, true);
     GridGeometry g = computeGridGeometry(layer, square.x0, square.y0, square.side, square.side,
                                          buildLines, buildTriangles, buildQuads, layer.xll, layer.yll);
     return uploadGridGeometry(ctx, layer, g, square, buildLines, buildTriangles, buildQuads);

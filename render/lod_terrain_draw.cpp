@@ -11,6 +11,7 @@
 #include "model/messages.h"
 #include "render/frame.h"
 #include "render/layer_upload.h"
+#include "render/lod_water_draw.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ void refreshLodTerrain(ViewerContext& ctx, int viewportHeight, bool waitForTiles
         any = true;
     }
     if (any && ctx.lod.noteFrames) emitMessage(MessageKind::Note, "lod: %zu tiles, %lld triangles\n", tiles, triangles);
+    refreshLodWater(ctx);  // water stands on the tiles just chosen
 }
 
 bool lodTilesPending(ViewerContext& ctx) {

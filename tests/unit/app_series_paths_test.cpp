@@ -5,6 +5,8 @@
 // mode or stacks on the wrong grid shows in the pixels.
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,8 @@ protected:
         for (GridLayer& grid : ctx.layers.grids) releaseGrid(grid);
     }
 
+    void expectPathsAgree(const std::string& extra);
+
     HeadlessGLContext gl;
     TempDir dir;
     std::string series, scenePath;
@@ -125,7 +129,14 @@ protected:
 
 }  // namespace
 
-TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike) {
+// Every path over the scene of SetUp, with `extra` lines added to it.
+void SeriesPaths::expectPathsAgree(const std::string& extra) {
+    std::string scene;
+    {
+        std::ifstream in(scenePath);
+        scene.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    writeTextFile(scenePath, scene + extra);
     // vemo-render first: it makes and ends a GL context of its own.
     RenderOptions options;
     options.scene = scenePath;
@@ -161,6 +172,8 @@ TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike)
         const bool stepDone = stepSeries(stepped, session, k == 0 ? -1 : +1);
         capture.take();
         ASSERT_TRUE(stepDone);
+        // With lod the series stands on the terrain's tiles, not in the window.
+        EXPECT_EQ(stepped.layers.grids.back().stackedOnLod, !extra.empty());
         EXPECT_EQ(differingPixels(frame(stepped), rendered[k]), 0u) << "stepped to file " << k + 1;
     }
     // The envelope of a series that only grows is its last file.
@@ -181,3 +194,9 @@ TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike)
     session = ViewerSession{};  // waits for a read ahead
     release(stepped);
 }
+
+TEST_F(SeriesPaths, SteppingKeyNVemoRenderAndTheEnvelopeDrawARampAddSeriesAlike) { expectPathsAgree(""); }
+
+// Over terrain drawn through the tile tree the water stands on its tiles, on
+// every path alike.
+TEST_F(SeriesPaths, AlikeOverLodTerrain) { expectPathsAgree("lod 1\n"); }

@@ -1,0 +1,210 @@
+#include "geometry/lod_water_mesh.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <new>
+
+#include "geometry/colour_ramp.h"
+#include "model/alloc_report.h"
+
+namespace {
+
+struct Vec3 {
+    double x, y, z;
+};
+
+Vec3 minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 cross(Vec3 u, Vec3 w) { return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x}; }
+
+constexpr float kDry = std::numeric_limits<float>::quiet_NaN();
+
+// The stacked height of one node, or NaN when it is dry. Summed as the
+// window's stacking sums, so a level-0 tile gives the window's heights.
+float stacked(float ground, float depth, double threshold) {
+    if (std::isnan(ground) || std::isnan(depth) || !(depth >= threshold)) return kDry;
+    return static_cast<float>(static_cast<double>(depth) + ground);
+}
+
+// Stacked heights of one level across tile edges, from the tiles drawn.
+struct LevelWater {
+    const LodRaster& raster;
+    double threshold;
+    std::map<TileKey, const LodWaterTile*> tiles;
+
+    float at(int32_t level, int64_t p, int64_t q) const {
+        if (p < 0 || q < 0 || p >= levelSamples(raster.width, level) || q >= levelSamples(raster.height, level))
+            return kDry;
+        // A sample on a tile edge belongs to both tiles: either serves.
+        for (int64_t tx : {p / kTileQuads, p / kTileQuads - 1})
+            for (int64_t ty : {q / kTileQuads, q / kTileQuads - 1}) {
+                const auto found = tiles.find({level, static_cast<int32_t>(tx), static_cast<int32_t>(ty)});
+                if (found == tiles.end()) continue;
+                const TileSpan span = tileSpan(raster, found->first);
+                if (p - span.p0 >= span.columns || q - span.q0 >= span.rows) continue;
+                const size_t k = static_cast<size_t>(q - span.q0) * span.columns + static_cast<size_t>(p - span.p0);
+                return stacked(found->second->ground->values[k], found->second->depth->values[k], threshold);
+            }
+        return kDry;
+    }
+    Vec3 point(int32_t level, int64_t p, int64_t q, float z) const {
+        return {samplePosition(raster.width, level, p) * raster.cellSize,
+                (static_cast<double>(raster.height - 1) - samplePosition(raster.height, level, q)) * raster.cellSize,
+                z};
+    }
+};
+
+// The grid's normal rule: the mean of the unit normals of the four corners
+// around a node that have both neighbours.
+Vec3 normalAt(const LevelWater& s, int32_t level, int64_t p, int64_t q, float z) {
+    const Vec3 c = s.point(level, p, q, z);
+    auto to = [&](int64_t dp, int64_t dq, bool& has) {
+        const float v = s.at(level, p + dp, q + dq);
+        has = !std::isnan(v);
+        return has ? minus(s.point(level, p + dp, q + dq, v), c) : Vec3{0, 0, 0};
+    };
+    bool hasR, hasL, hasU, hasD;
+    const Vec3 r = to(1, 0, hasR), l = to(-1, 0, hasL), u = to(0, -1, hasU), d = to(0, 1, hasD);
+    Vec3 sum{0, 0, 0};
+    int n = 0;
+    auto add = [&](Vec3 v) {
+        const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (!(length > 0)) return;
+        sum = {sum.x + v.x / length, sum.y + v.y / length, sum.z + v.z / length};
+        ++n;
+    };
+    if (hasR && hasU) add(cross(r, u));
+    if (hasD && hasR) add(cross(d, r));
+    if (hasL && hasD) add(cross(l, d));
+    if (hasU && hasL) add(cross(u, l));
+    return n > 0 ? Vec3{sum.x / n, sum.y / n, sum.z / n} : Vec3{0, 0, 0};
+}
+
+struct Builder {
+    GridGeometry& g;
+    const LayerStyle& style;
+    const Color& color;
+    double offsetX, offsetY;
+    float maxZ = 0;
+
+    uint32_t vertex(Vec3 p, const float normal[3], float depth) {
+        g.positions.insert(g.positions.end(), {static_cast<float>(p.x + offsetX), static_cast<float>(p.y + offsetY),
+                                               static_cast<float>(p.z)});
+        g.normals.insert(g.normals.end(), {normal[0], normal[1], normal[2]});
+        if (style.rampReady) {
+            const Rgb c = rampColour(style.ramp, depth, style.min, style.max);
+            g.colors.insert(g.colors.end(), {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f});
+            g.rampCoordinates.push_back(static_cast<float>(rampCoordinate(depth, style.min, style.max)));
+        } else {
+            g.colors.insert(g.colors.end(), {color[0], color[1], color[2]});
+        }
+        if (p.z > maxZ) maxZ = static_cast<float>(p.z);
+        return static_cast<uint32_t>(g.vertexCount++);
+    }
+    // A cell of corners south-west, south-east, north-east, north-west (-1:
+    // none), split as the grid and the terrain's tiles split theirs.
+    void cell(const int64_t around[4]) {
+        uint32_t k[4];
+        int corners = 0;
+        for (int i = 0; i < 4; ++i)
+            if (around[i] >= 0) k[corners++] = static_cast<uint32_t>(around[i]);
+        if (corners == 3) g.triangleIndices.insert(g.triangleIndices.end(), {k[0], k[1], k[2]});
+        if (corners != 4) return;
+        g.triangleIndices.insert(g.triangleIndices.end(), {k[0], k[1], k[2], k[2], k[3], k[0]});
+        g.quadIndices.insert(g.quadIndices.end(), {k[0], k[1], k[2], k[3]});
+    }
+};
+
+void addTile(Builder& b, const LevelWater& s, const LodWaterTile& tile, double skirtDepth) {
+    const TileKey key = tile.key;
+    const TileSpan span = tileSpan(s.raster, key);
+    const int32_t nx = span.columns, ny = span.rows;
+    const std::vector<float>& depths = tile.depth->values;
+    std::vector<int64_t> index(static_cast<size_t>(nx) * ny, -1);
+    std::vector<float> heights(index.size(), kDry);
+    for (int32_t q = 0; q < ny; ++q)
+        for (int32_t p = 0; p < nx; ++p) {
+            const size_t k = static_cast<size_t>(q) * nx + p;
+            const float z = stacked(tile.ground->values[k], depths[k], s.threshold);
+            if (std::isnan(z)) continue;
+            heights[k] = z;
+            const int64_t gp = span.p0 + p, gq = span.q0 + q;
+            const Vec3 n = normalAt(s, key.level, gp, gq, z);
+            const float normal[3] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+            index[k] = b.vertex(s.point(key.level, gp, gq, z), normal, depths[k]);
+        }
+    // Rows run north first: the south corners of a cell are in row q + 1.
+    for (int32_t q = 0; q + 1 < ny; ++q)
+        for (int32_t p = 0; p + 1 < nx; ++p) {
+            const size_t north = static_cast<size_t>(q) * nx + p, south = north + nx;
+            const int64_t around[4] = {index[south], index[south + 1], index[north + 1], index[north]};
+            b.cell(around);
+        }
+    if (!(skirtDepth > 0)) return;
+    const int64_t across = levelSamples(s.raster.width, key.level), down = levelSamples(s.raster.height, key.level);
+    struct Edge {
+        bool inside;
+        int32_t p0, q0, dp, dq, count;
+    };
+    const Edge edges[4] = {
+        {span.q0 > 0, 0, 0, 1, 0, nx},                     // north
+        {span.q0 + ny < down, nx - 1, ny - 1, -1, 0, nx},  // south
+        {span.p0 > 0, 0, ny - 1, 0, -1, ny},               // west
+        {span.p0 + nx < across, nx - 1, 0, 0, 1, ny},      // east
+    };
+    for (const Edge& e : edges) {
+        if (!e.inside) continue;
+        int64_t previousTop = -1, previousFoot = -1;
+        for (int32_t i = 0; i < e.count; ++i) {
+            const int32_t p = e.p0 + i * e.dp, q = e.q0 + i * e.dq;
+            const size_t k = static_cast<size_t>(q) * nx + p;
+            const int64_t top = index[k];
+            int64_t foot = -1;
+            if (top >= 0) {
+                const Vec3 at = s.point(key.level, span.p0 + p, span.q0 + q, heights[k] - static_cast<float>(skirtDepth));
+                foot = b.vertex(at, &b.g.normals[3 * static_cast<size_t>(top)], depths[k]);
+            }
+            if (top >= 0 && previousTop >= 0) {
+                const int64_t around[4] = {previousFoot, foot, top, previousTop};
+                b.cell(around);
+            }
+            previousTop = top;
+            previousFoot = foot;
+        }
+    }
+}
+
+bool usable(const LodRaster& raster, const LodWaterTile& tile) {
+    if (!tile.ground || !tile.depth) return false;
+    const TileSpan span = tileSpan(raster, tile.key);
+    const size_t count = static_cast<size_t>(span.columns) * static_cast<size_t>(span.rows);
+    // Samples of another layout (a file placed otherwise) are never indexed.
+    return count > 0 && tile.ground->values.size() == count && tile.depth->values.size() == count;
+}
+
+}  // namespace
+
+GridGeometry lodWaterGeometry(const LodRaster& raster, const std::vector<LodWaterTile>& tiles, double threshold,
+                              double skirtDepth, const LayerStyle& style, const Color& color, double originX,
+                              double originY) {
+    GridGeometry g;
+    LevelWater s{raster, threshold, {}};
+    for (const LodWaterTile& t : tiles)
+        if (usable(raster, t)) s.tiles[t.key] = &t;
+    Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
+    try {
+        for (const LodWaterTile& t : tiles)
+            if (usable(raster, t)) addTile(b, s, t, skirtDepth);
+    } catch (const std::bad_alloc&) {
+        reportAllocationFailure(AllocatedKind::floats);
+        GridGeometry failed;
+        failed.empty = false;
+        failed.failed = true;
+        return failed;
+    }
+    g.empty = g.vertexCount == 0;
+    g.maxZ = g.empty ? -1.0f : b.maxZ;
+    g.centreX = raster.xll + 0.5 * (raster.width - 1) * raster.cellSize;
+    g.centreY = raster.yll + 0.5 * (raster.height - 1) * raster.cellSize;
+    return g;
+}
