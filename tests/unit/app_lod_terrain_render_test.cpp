@@ -21,15 +21,16 @@ namespace {
 
 constexpr int kCells = 300;
 
-// Rolling hills with a ripple finer than a few cells: coarse tiles must earn their place.
-void writeHills(const std::string& path) {
+// Rolling hills with a ripple finer than a few cells: coarse tiles must earn
+// their place. `scale` stretches the landscape alike in all three directions.
+void writeHills(const std::string& path, double scale = 1) {
     RasterSpec spec;
     spec.width = spec.height = kCells;
-    spec.geoTransform = {0, 1, 0, kCells, 0, -1};
+    spec.geoTransform = {0, scale, 0, kCells * scale, 0, -scale};
     for (int r = 0; r < kCells; ++r)
         for (int c = 0; c < kCells; ++c)
-            spec.rowsTopDown.push_back(40 + 20 * std::sin(c / 23.0) * std::cos(r / 31.0) + 0.1 * c +
-                                       5 * std::sin(c / 5.0 + r / 7.0));
+            spec.rowsTopDown.push_back(scale * (40 + 20 * std::sin(c / 23.0) * std::cos(r / 31.0) + 0.1 * c +
+                                                5 * std::sin(c / 5.0 + r / 7.0)));
     writeRaster(path, spec);
 }
 
@@ -49,12 +50,12 @@ protected:
 
     // A fresh scene, GL state and programs per drawing, as a fresh run of
     // vemo-render has.
-    Drawn draw(const std::string& extraLine, const View& v, int factor = 1) {
+    Drawn draw(const std::string& extraLine, const View& v, int factor = 1, const std::string& raster = "hills.tif") {
         Drawn drawn;
         {
             ViewerContext ctx;
             const std::string scene = dir.file("scene.txt");
-            writeTextFile(scene, "tilesize 4000\ngrid " + dir.file("hills.tif") + " 200 180 150\nmode 5\n" + extraLine);
+            writeTextFile(scene, "tilesize 4000\ngrid " + dir.file(raster) + " 200 180 150\nmode 5\n" + extraLine);
             ctx.view.windowWidth = 400;
             ctx.view.windowHeight = 300;
             initGLState(400, 300);
@@ -137,6 +138,23 @@ TEST_F(LodTerrainRender, AnEnlargedImageRefinesAsItsOwnPixelsAsk) {
     const View v{150, -900, 900, 0, -40};
     const Drawn once = draw("lod 1\n", v, 1), twice = draw("lod 1\n", v, 2);
     EXPECT_GT(twice.vertices, once.vertices);
+}
+
+TEST_F(LodTerrainRender, AWideDomainIsSeenWholeAsItsSmallerCopy) {
+    // The same hills 70 times larger (21 km across) seen from 70 times further
+    // make the same picture: nothing of them lies beyond the far plane.
+    constexpr double kScale = 70;
+    writeHills(dir.file("wide.tif"), kScale);
+    const View views[] = {
+        {150, 150, 400, 0, -89},   // from high above
+        {-60, -60, 160, 45, -35},  // oblique, across the whole domain
+    };
+    for (const View& v : views) {
+        const View far{v.x * kScale, v.y * kScale, v.z * kScale, v.heading, v.pitch};
+        const Drawn small = draw("lod 1\n", v), wide = draw("lod 1\n", far, 1, "wide.tif");
+        EXPECT_GT(litPixels(small.image), small.image.rgb.size() / 3 / 5) << "view from " << v.z;
+        EXPECT_LE(differingShare(small.image, wide.image), 0.002) << "view from " << v.z;
+    }
 }
 
 namespace {
