@@ -10,6 +10,7 @@
 
 #include "model/file_checks.h"
 #include "model/no_data.h"
+#include "readers/gdal_cache_bound.h"
 #include "readers/mesh_reader.h"
 #include "readers/raster_reader.h"
 #include "readers/raster_tiles.h"
@@ -142,6 +143,7 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
     SceneLayers& layers = ctx.layers;
     // --lod, when given, was set before and wins.
     if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
+    boundGdalCache(ctx.lod);  // before any grid reads through it
     for (SceneLayerEntry& entry : scene.layers) {
         bool goOn = true;
         std::visit(
