@@ -19,6 +19,7 @@ struct LodTerrain {
     bool readable = false;       // the raster opened and its root tile was read
     std::vector<TileKey> drawn;  // the tiles of the last geometry built
     double drawnExaggeration = 1;
+    double raisedFor = 0;  // the view height a larger pixel error was last reported for (0: none)
 };
 
 // Opens the raster and reads its root tile: nothing is read whole. False

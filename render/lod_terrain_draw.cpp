@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/lod_geometry_budget.h"
 #include "geometry/lod_terrain.h"
 #include "geometry/lod_tile_mesh.h"
+#include "model/lod_memory_shares.h"
 #include "render/layer_upload.h"
 
 namespace {
@@ -28,7 +30,7 @@ bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid) {
     if (!grid.lodTerrain) {
         grid.lodTerrain = std::make_shared<LodTerrain>();
         // A raster the tree cannot read keeps its window drawing.
-        openLodTerrain(grid.path, ctx.lod.cacheBytes, *grid.lodTerrain);
+        openLodTerrain(grid.path, lodTileCacheBytes(ctx.lod), *grid.lodTerrain);
     }
     return grid.lodTerrain->readable;
 }
@@ -48,7 +50,13 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
         if (info.minZ > info.maxZ) std::swap(info.minZ, info.maxZ);
         return info;
     };
-    const std::vector<TileKey> chosen = selectTiles(raster, viewOf(ctx, viewportHeight), infoOf);
+    // An enlarged image's tiles stay within the memory the terrain may take.
+    const LodView view = viewOf(ctx, viewportHeight);
+    const size_t budget = lodGeometryBudget(ctx.lod);
+    const BudgetedTiles budgeted = selectTilesWithin(raster, view, infoOf, budget);
+    if (terrain.raisedFor != view.viewportHeight) reportRaisedError(grid.path, view, budgeted, budget);
+    terrain.raisedFor = budgeted.pixelError > view.maxPixelError ? view.viewportHeight : 0;
+    const std::vector<TileKey>& chosen = budgeted.tiles;
     if (!force && chosen == terrain.drawn && stretch == terrain.drawnExaggeration) return -1.0f;
     std::vector<LodTileDraw> tiles;
     double skirtDepth = 0;
@@ -59,6 +67,7 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     }
     // Neighbours of other levels differ by at most both their errors.
     GridGeometry g = lodTileGeometry(raster, tiles, 2 * skirtDepth, grid.style, grid.color, grid.xll, grid.yll);
+
     WindowSquare whole;
     whole.x0 = raster.xll;
     whole.y0 = raster.yll;

@@ -9,7 +9,9 @@
 
 #include "app/probe.h"
 #include "app/scene_preparation.h"
+#include "geometry/lod_geometry_budget.h"
 #include "geometry/lod_terrain.h"
+#include "model/lod_memory_shares.h"
 #include "model/memory_limits.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
@@ -42,6 +44,8 @@ struct Drawn {
     CapturedImage image;
     int32_t vertices = 0;
     int coarseTiles = 0;  // drawn tiles above level 0
+    size_t geometryBytes = 0;  // of the drawn tiles
+    std::string console;       // what drawing the image printed
 };
 
 class LodTerrainRender : public testing::Test {
@@ -58,6 +62,7 @@ protected:
             writeTextFile(scene, "tilesize 4000\ngrid " + dir.file(raster) + " 200 180 150\nmode 5\n" + extraLine);
             ctx.view.windowWidth = 400;
             ctx.view.windowHeight = 300;
+            ctx.lod.cacheBytes = lodBytes;
             initGLState(400, 300);
             bool prepared = false;
             {
@@ -67,16 +72,24 @@ protected:
             EXPECT_TRUE(prepared);
             ctx.view.lightingProgram = linkLightingProgramQuietly();
             ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
-            drawn.image = captureOrFail(ctx, factor, CaptureMethod::onePass);
+            {
+                MessageCapture console;
+                drawn.image = captureOrFail(ctx, factor, CaptureMethod::onePass);
+                drawn.console = console.take();
+            }
             const GridLayer& grid = ctx.layers.grids.at(0);
             drawn.vertices = grid.vertexCount;
             if (grid.lodTerrain)
-                for (const TileKey& key : grid.lodTerrain->drawn) drawn.coarseTiles += key.level > 0;
+                for (const TileKey& key : grid.lodTerrain->drawn) {
+                    drawn.coarseTiles += key.level > 0;
+                    drawn.geometryBytes += lodTileGeometryBytes(grid.lodTerrain->raster.layout, key);
+                }
         }
         return drawn;
     }
 
     TempDir dir;
+    size_t lodBytes = LodSettings{}.cacheBytes;
 };
 
 // Share of pixels whose largest channel difference exceeds 8 / 255.
@@ -138,6 +151,20 @@ TEST_F(LodTerrainRender, AnEnlargedImageRefinesAsItsOwnPixelsAsk) {
     const View v{150, -900, 900, 0, -40};
     const Drawn once = draw("lod 1\n", v, 1), twice = draw("lod 1\n", v, 2);
     EXPECT_GT(twice.vertices, once.vertices);
+}
+
+TEST_F(LodTerrainRender, AnEnlargedImageKeepsItsGeometryWithinTheLodBound) {
+    const View v{150, -900, 900, 0, -40};
+    const Drawn free = draw("lod 1\n", v, 4);
+    // A bound whose geometry share is half what the 4 x image asks for.
+    lodBytes = free.geometryBytes;
+    const Drawn bounded = draw("lod 1\n", v, 4);
+    EXPECT_EQ(free.console, "");
+    EXPECT_LE(bounded.geometryBytes, lodGeometryBytes(LodSettings{true, 1, lodBytes}));
+    EXPECT_NE(bounded.console.find("pixels error in a view 1200 pixels high needs more than"), std::string::npos)
+        << bounded.console;
+    // Coarser, not emptier: the terrain fills the picture as before.
+    EXPECT_GT(litPixels(bounded.image), litPixels(free.image) * 99 / 100);
 }
 
 TEST_F(LodTerrainRender, AWideDomainIsSeenWholeAsItsSmallerCopy) {
@@ -221,8 +248,9 @@ TEST_F(LodTerrainRender, ValuesComeFromTheFileAsTheWholeGridGivesThem) {
 }
 
 TEST_F(LodTerrainRender, AGridOverTheMemoryAvailableOpensAndDrawsWithLod) {
-    // A third of the raster's bytes: too little to hold it whole, enough for tiles and the image.
-    capAvailableMemory(int64_t{kCells} * kCells * 4 / 3);
+    // Too little to read the raster whole (less than the reserve kept beside
+    // it for the driver), enough for the tiles and geometry of the view.
+    capAvailableMemory(int64_t{128} << 20);
     const std::string scene = "grid " + dir.file("hills.tif") + " 200 180 150\n";
     const Prepared whole = prepareAndDraw(scene, dir.file("whole.txt"));
     const Prepared lod = prepareAndDraw(scene + "lod 1\n", dir.file("lod.txt"));
