@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/lod_tile_error.h"
+
 namespace {
 
 // Sample index along an axis whose position is at or below x, within a tile's span.
@@ -78,10 +80,7 @@ bool lodTileInfo(LodTerrain& terrain, TileKey key, TileInfo& info) {
         found.maxZ = anyValue ? std::max(found.maxZ, double{childSamples->maxZ}) : childSamples->maxZ;
         anyValue = true;
     }
-    // Level 1 stands on the cells themselves: its deviation is its error. Above
-    // it the levels below are not read; their steps, each at most about half
-    // the one above on terrain the overviews resolve, add at most as much again.
-    found.geometricError = key.level <= 1 ? deviation : 2 * deviation;
+    found.geometricError = lodTileError(terrain.raster.layout, key, deviation);
     terrain.infos[key] = found;
     info = found;
     return true;

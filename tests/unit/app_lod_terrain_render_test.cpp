@@ -24,15 +24,18 @@ namespace {
 constexpr int kCells = 300;
 
 // Rolling hills with a ripple finer than a few cells: coarse tiles must earn
-// their place. `scale` stretches the landscape alike in all three directions.
-void writeHills(const std::string& path, double scale = 1) {
+// their place. `scale` stretches the landscape alike in all three directions;
+// `roughness` adds bumps of about that height from cell to cell, as of
+// metre-scale ground in a 1 m LiDAR DEM.
+void writeHills(const std::string& path, double scale = 1, double roughness = 0) {
     RasterSpec spec;
     spec.width = spec.height = kCells;
     spec.geoTransform = {0, scale, 0, kCells * scale, 0, -scale};
     for (int r = 0; r < kCells; ++r)
         for (int c = 0; c < kCells; ++c)
             spec.rowsTopDown.push_back(scale * (40 + 20 * std::sin(c / 23.0) * std::cos(r / 31.0) + 0.1 * c +
-                                                5 * std::sin(c / 5.0 + r / 7.0)));
+                                                5 * std::sin(c / 5.0 + r / 7.0) +
+                                                roughness * std::sin(c * 1.7 + r * 2.3) * std::cos(c * 2.9 - r * 1.1)));
     writeRaster(path, spec);
 }
 
@@ -113,29 +116,38 @@ size_t litPixels(const CapturedImage& image) {
 }  // namespace
 
 TEST_F(LodTerrainRender, CloseToFullResolutionWithFewerVertices) {
+    writeHills(dir.file("rough.tif"), 1, 0.4);
     struct Case {
+        const char* raster;
         View v;
         double share;  // of pixels differing by more than 8 / 255, at most
+        bool coarse;   // cells far enough to be drawn coarser
     };
-    // The corrugation (slope 1, 31 cells long) is harsh on shading: coarse
-    // tiles keep heights within the pixel error but smooth the normals, so
-    // grazing views still miss the 1 % goal (open in issue 21).
+    // Where cells are a pixel or more on screen their facets' slopes show in
+    // the shading, so lod draws them all; further off, coarser tiles. Where
+    // facets are a pixel or less the full drawing aliases: against its own
+    // 4 x 4 supersampled picture it differs in 0.7 % of pixels (hills, nearer
+    // and flatter; lod 1.3 %) and 1.5 % (rough ground far off; lod 0.8 %).
     const Case cases[] = {
-        {{-60, -60, 160, 45, -35}, 0.01},    // oblique, from the south-west corner
-        {{150, -700, 700, 0, -40}, 0.01},    // far off to the south
-        {{150, -400, 450, 0, -40}, 0.015},   // nearer, flatter
-        {{-250, 150, 250, 90, -25}, 0.015},  // from the west, grazing
+        {"hills.tif", {-60, -60, 160, 45, -35}, 0.01, false},   // oblique, from the south-west corner
+        {"hills.tif", {150, -700, 700, 0, -40}, 0.01, true},    // far off to the south
+        {"hills.tif", {150, -400, 450, 0, -40}, 0.015, true},   // nearer, flatter
+        {"hills.tif", {-250, 150, 250, 90, -25}, 0.01, true},   // from the west, grazing
+        {"rough.tif", {150, -700, 700, 0, -40}, 0.015, true},   // rough ground, far off
     };
     for (const Case& c : cases) {
         const View& v = c.v;
-        const Drawn full = draw("", v);
-        const Drawn lod = draw("lod 1\n", v);
-        EXPECT_GT(litPixels(full.image), full.image.rgb.size() / 3 / 50) << "view from " << v.x << "," << v.y;
-        EXPECT_LE(differingShare(full.image, lod.image), c.share) << "view from " << v.x << "," << v.y << "," << v.z;
-        EXPECT_GT(lod.coarseTiles, 0) << "view from " << v.x << "," << v.y << "," << v.z;
-        EXPECT_LT(lod.vertices, full.vertices) << "view from " << v.x << "," << v.y << "," << v.z;
+        SCOPED_TRACE(std::string(c.raster) + " from " + std::to_string(v.x) + "," + std::to_string(v.y));
+        const Drawn full = draw("", v, 1, c.raster);
+        const Drawn lod = draw("lod 1\n", v, 1, c.raster);
+        EXPECT_GT(litPixels(full.image), full.image.rgb.size() / 3 / 50);
+        EXPECT_LE(differingShare(full.image, lod.image), c.share);
+        if (c.coarse) {
+            EXPECT_GT(lod.coarseTiles, 0);
+            EXPECT_LT(lod.vertices, full.vertices);
+        }
         // The error allowed at full resolution: the same pixels.
-        EXPECT_EQ(differingShare(full.image, draw("lod 0.001\n", v).image), 0) << "view from " << v.x << "," << v.y;
+        EXPECT_EQ(differingShare(full.image, draw("lod 0.001\n", v, 1, c.raster).image), 0);
     }
 }
 
