@@ -62,6 +62,7 @@ RasterCells cellsOf(GridLayer& grid) {
 PreparedSeries prepare(const SeriesRequest& request, GridLayer grid, BatchStepTimes* times) {
     const TifDirSource& source = request.source;
     Clock::time_point start = Clock::now();
+    grid.path = request.path;  // names the file in the lines about its window
     grid.color = source.color;
     grid.add = source.add;
     grid.style = source.style;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/lod_tile_error.h"
 #include "geometry/lod_tile_loader.h"
 #include "geometry/lod_tile_mesh.h"
 
@@ -79,10 +80,7 @@ TileInfo tileInfoOf(const LodRaster& raster, TileKey key, const TileSamples& sam
         found.maxZ = anyValue ? std::max(found.maxZ, double{childSamples->maxZ}) : childSamples->maxZ;
         anyValue = true;
     }
-    // Level 1 stands on the cells themselves: its deviation is its error. Above
-    // it the levels below are not read; their steps, each at most about half
-    // the one above on terrain the overviews resolve, add at most as much again.
-    found.geometricError = key.level <= 1 ? deviation : 2 * deviation;
+    found.geometricError = lodTileError(raster, key, deviation);
     // A no-data border is off sideways by up to half a block: an error as a height's is.
     if (noDataBorder) found.geometricError = std::max(found.geometricError, noDataBorderReach(raster, key.level));
     return found;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "geometry/colour_ramp.h"
+#include "geometry/lod_geometry_budget.h"
 #include "model/alloc_report.h"
 
 namespace {
@@ -260,6 +261,7 @@ GridGeometry lodTileGeometry(const LodRaster& raster, const std::vector<LodTileD
         if (t.samples) s.tiles[t.key] = t.samples.get();
     Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
     try {
+        reserveTileGeometry(g, raster, tiles);
         for (const LodTileDraw& t : tiles)
             if (t.samples) addTile(b, s, t, skirtDepth);
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 #include "loading/lod_stacked_grid.h"
 #include "model/file_checks.h"
 #include "model/no_data.h"
+#include "readers/gdal_cache_bound.h"
 #include "readers/mesh_reader.h"
 #include "readers/raster_overviews.h"
 #include "readers/raster_reader.h"
@@ -149,6 +150,7 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
     // --lod, when given, was set before and wins.
     if (scene.lodPixelError > 0 && !ctx.lod.enabled) ctx.lod.enabled = true, ctx.lod.maxPixelError = scene.lodPixelError;
     if (scene.lodMemoryBytes > 0 && !ctx.lod.memoryGiven) ctx.lod.memoryBytes = scene.lodMemoryBytes;
+    boundGdalCache(ctx.lod);  // before any grid reads through it
     for (SceneLayerEntry& entry : scene.layers) {
         bool goOn = true;
         std::visit(

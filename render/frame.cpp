@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include "geometry/legend_composite.h"
+#include "geometry/lod_depth_range.h"
 #include "model/context.h"
 #include "render/gl_setup.h"
 
@@ -340,16 +341,23 @@ static double nearStackedPlane(const ViewerContext& ctx) {
     return std::clamp(0.9 * cosCorner * clearance, kDefault, kLargest);
 }
 
+double farPlane(const ViewerContext& ctx) {
+    // Level-of-detail terrain is drawn whole: the plane moves out to its
+    // farthest corner (a little beyond, for rounding).
+    return std::max(ctx.view.farPlane, 1.01 * lodTerrainFarthest(ctx));
+}
+
 double nearPlane(const ViewerContext& ctx) {
     // A far plane moved out to take in a whole domain keeps the depth
     // buffer's precision with the near plane moved out alike.
-    if (ctx.view.farPlane > 10000) return std::max(ctx.view.farPlane / 10000, nearStackedPlane(ctx));
+    const double farZ = farPlane(ctx);
+    if (farZ > 10000) return std::max(farZ / 10000, nearStackedPlane(ctx));
     return nearStackedPlane(ctx);
 }
 
 void applyProjection(const ViewerContext& ctx) {
     const ViewState& view = ctx.view;
-    const double nearZ = nearPlane(ctx), farZ = view.farPlane;
+    const double nearZ = nearPlane(ctx), farZ = farPlane(ctx);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (view.tileFactor <= 1) {

@@ -28,7 +28,8 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
                     float x, float y);
 
 // The viewer's perspective: 60 degrees, far plane 10000 (further when a view
-// fit needs it, with the near plane at a ten-thousandth of it), aspect of the window,
+// fit or level-of-detail terrain needs it, with the near plane at a
+// ten-thousandth of it), aspect of the window,
 // and the context's tile of it when an image is drawn in tiles. The near
 // plane is 0.1, except in scenes with stacked grids or vector fields, where it
 // moves out to just short of the highest geometry below the camera, so that a
@@ -36,6 +37,7 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
 // any distance.
 void applyProjection(const ViewerContext& ctx);
 double nearPlane(const ViewerContext& ctx);
+double farPlane(const ViewerContext& ctx);
 
 // Name of the active layer, empty when there is none.
 std::string activeLayerName(const ViewerContext& ctx);

@@ -5,9 +5,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geometry/lod_geometry_budget.h"
 #include "geometry/lod_terrain.h"
 #include "geometry/lod_tile_loader.h"
 #include "geometry/lod_tile_mesh.h"
+#include "geometry/lod_geometry_budget.h"
+#include "model/lod_memory_shares.h"
 #include "model/messages.h"
 #include "render/frame.h"
 #include "render/layer_upload.h"
@@ -35,8 +38,8 @@ LodView viewOf(const ViewerContext& ctx, int viewportHeight) {
     view.farDistance = ctx.view.farPlane;
     const double pixels = view.viewportHeight * view.viewportHeight * view.aspect;
     const double byPixels = kTrianglesPerMegapixel * std::max(1.0, pixels / 1e6);
-    // Geometry takes at most half the memory bound: the tiles need the rest.
-    const double byMemory = 0.5 * static_cast<double>(ctx.lod.memoryBytes) / kBytesPerTriangle;
+    // Geometry takes its share of the memory bound, and no more than the memory available spares.
+    const double byMemory = static_cast<double>(lodGeometryBudget(ctx.lod)) / kBytesPerTriangle;
     view.triangleBudget = static_cast<int64_t>(std::max(1.0, std::min(byPixels, byMemory)));
     return view;
 }
@@ -113,7 +116,7 @@ size_t geometryBytes(const GridGeometry& g) {
 std::shared_ptr<TileCache> lodTileCache(ViewerContext& ctx) {
     if (!ctx.lod.tiles) {
         ctx.lod.tiles = std::make_shared<TileCache>();
-        fitTileCache(*ctx.lod.tiles, ctx.lod.memoryBytes);
+        fitTileCache(*ctx.lod.tiles, lodTilesAndGeometryBytes(ctx.lod));
     }
     return ctx.lod.tiles;
 }
@@ -136,7 +139,7 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     takeLoaded(terrain);
     terrain.cache->besides[terrain.source] =
         terrain.geometryBytes + (terrain.loader ? tileLoaderBytes(*terrain.loader) : 0);
-    fitTileCache(*terrain.cache, ctx.lod.memoryBytes);
+    fitTileCache(*terrain.cache, lodTilesAndGeometryBytes(ctx.lod));
 
     const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
     std::unordered_set<TileKey, TileKeyHash> unknown;

@@ -11,7 +11,9 @@
 
 #include "app/probe.h"
 #include "app/scene_preparation.h"
+#include "geometry/lod_geometry_budget.h"
 #include "geometry/lod_terrain.h"
+#include "model/lod_memory_shares.h"
 #include "render/lod_terrain_draw.h"
 #include "model/memory_limits.h"
 #include "render/gl_setup.h"
@@ -24,15 +26,19 @@ namespace {
 
 constexpr int kCells = 300;
 
-// Rolling hills with a ripple finer than a few cells: coarse tiles must earn their place.
-void writeHills(const std::string& path) {
+// Rolling hills with a ripple finer than a few cells: coarse tiles must earn
+// their place. `scale` stretches the landscape alike in all three directions;
+// `roughness` adds bumps of about that height from cell to cell, as of
+// metre-scale ground in a 1 m LiDAR DEM.
+void writeHills(const std::string& path, double scale = 1, double roughness = 0) {
     RasterSpec spec;
     spec.width = spec.height = kCells;
-    spec.geoTransform = {0, 1, 0, kCells, 0, -1};
+    spec.geoTransform = {0, scale, 0, kCells * scale, 0, -scale};
     for (int r = 0; r < kCells; ++r)
         for (int c = 0; c < kCells; ++c)
-            spec.rowsTopDown.push_back(40 + 20 * std::sin(c / 23.0) * std::cos(r / 31.0) + 0.1 * c +
-                                       5 * std::sin(c / 5.0 + r / 7.0));
+            spec.rowsTopDown.push_back(scale * (40 + 20 * std::sin(c / 23.0) * std::cos(r / 31.0) + 0.1 * c +
+                                                5 * std::sin(c / 5.0 + r / 7.0) +
+                                                roughness * std::sin(c * 1.7 + r * 2.3) * std::cos(c * 2.9 - r * 1.1)));
     writeRaster(path, spec);
 }
 
@@ -44,6 +50,8 @@ struct Drawn {
     CapturedImage image;
     int32_t vertices = 0;
     int coarseTiles = 0;  // drawn tiles above level 0
+    size_t geometryBytes = 0;  // of the drawn tiles
+    std::string console;       // what drawing the image printed
 };
 
 class LodTerrainRender : public testing::Test {
@@ -52,14 +60,15 @@ protected:
 
     // A fresh scene, GL state and programs per drawing, as a fresh run of
     // vemo-render has.
-    Drawn draw(const std::string& extraLine, const View& v, int factor = 1) {
+    Drawn draw(const std::string& extraLine, const View& v, int factor = 1, const std::string& raster = "hills.tif") {
         Drawn drawn;
         {
             ViewerContext ctx;
             const std::string scene = dir.file("scene.txt");
-            writeTextFile(scene, "tilesize 4000\ngrid " + dir.file("hills.tif") + " 200 180 150\nmode 5\n" + extraLine);
+            writeTextFile(scene, "tilesize 4000\ngrid " + dir.file(raster) + " 200 180 150\nmode 5\n" + extraLine);
             ctx.view.windowWidth = 400;
             ctx.view.windowHeight = 300;
+            ctx.lod.memoryBytes = lodBytes;
             initGLState(400, 300);
             bool prepared = false;
             {
@@ -69,16 +78,24 @@ protected:
             EXPECT_TRUE(prepared);
             ctx.view.lightingProgram = linkLightingProgramQuietly();
             ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
-            drawn.image = captureOrFail(ctx, factor, CaptureMethod::onePass);
+            {
+                MessageCapture console;
+                drawn.image = captureOrFail(ctx, factor, CaptureMethod::onePass);
+                drawn.console = console.take();
+            }
             const GridLayer& grid = ctx.layers.grids.at(0);
             drawn.vertices = grid.vertexCount;
             if (grid.lodTerrain)
-                for (const TileKey& key : grid.lodTerrain->drawn) drawn.coarseTiles += key.level > 0;
+                for (const TileKey& key : grid.lodTerrain->drawn) {
+                    drawn.coarseTiles += key.level > 0;
+                    drawn.geometryBytes += lodTileGeometryBytes(grid.lodTerrain->raster.layout, key);
+                }
         }
         return drawn;
     }
 
     TempDir dir;
+    size_t lodBytes = LodSettings{}.memoryBytes;
 };
 
 // Share of pixels whose largest channel difference exceeds 8 / 255.
@@ -102,29 +119,38 @@ size_t litPixels(const CapturedImage& image) {
 }  // namespace
 
 TEST_F(LodTerrainRender, CloseToFullResolutionWithFewerVertices) {
+    writeHills(dir.file("rough.tif"), 1, 0.4);
     struct Case {
+        const char* raster;
         View v;
         double share;  // of pixels differing by more than 8 / 255, at most
+        bool coarse;   // cells far enough to be drawn coarser
     };
-    // The corrugation (slope 1, 31 cells long) is harsh on shading: coarse
-    // tiles keep heights within the pixel error but smooth the normals, so
-    // grazing views still miss the 1 % goal (open in issue 21).
+    // Where cells are a pixel or more on screen their facets' slopes show in
+    // the shading, so lod draws them all; further off, coarser tiles. Where
+    // facets are a pixel or less the full drawing aliases: against its own
+    // 4 x 4 supersampled picture it differs in 0.7 % of pixels (hills, nearer
+    // and flatter; lod 1.3 %) and 1.5 % (rough ground far off; lod 0.8 %).
     const Case cases[] = {
-        {{-60, -60, 160, 45, -35}, 0.01},    // oblique, from the south-west corner
-        {{150, -700, 700, 0, -40}, 0.01},    // far off to the south
-        {{150, -400, 450, 0, -40}, 0.015},   // nearer, flatter
-        {{-250, 150, 250, 90, -25}, 0.015},  // from the west, grazing
+        {"hills.tif", {-60, -60, 160, 45, -35}, 0.01, false},   // oblique, from the south-west corner
+        {"hills.tif", {150, -700, 700, 0, -40}, 0.01, true},    // far off to the south
+        {"hills.tif", {150, -400, 450, 0, -40}, 0.015, true},   // nearer, flatter
+        {"hills.tif", {-250, 150, 250, 90, -25}, 0.01, true},   // from the west, grazing
+        {"rough.tif", {150, -700, 700, 0, -40}, 0.015, true},   // rough ground, far off
     };
     for (const Case& c : cases) {
         const View& v = c.v;
-        const Drawn full = draw("", v);
-        const Drawn lod = draw("lod 1\n", v);
-        EXPECT_GT(litPixels(full.image), full.image.rgb.size() / 3 / 50) << "view from " << v.x << "," << v.y;
-        EXPECT_LE(differingShare(full.image, lod.image), c.share) << "view from " << v.x << "," << v.y << "," << v.z;
-        EXPECT_GT(lod.coarseTiles, 0) << "view from " << v.x << "," << v.y << "," << v.z;
-        EXPECT_LT(lod.vertices, full.vertices) << "view from " << v.x << "," << v.y << "," << v.z;
+        SCOPED_TRACE(std::string(c.raster) + " from " + std::to_string(v.x) + "," + std::to_string(v.y));
+        const Drawn full = draw("", v, 1, c.raster);
+        const Drawn lod = draw("lod 1\n", v, 1, c.raster);
+        EXPECT_GT(litPixels(full.image), full.image.rgb.size() / 3 / 50);
+        EXPECT_LE(differingShare(full.image, lod.image), c.share);
+        if (c.coarse) {
+            EXPECT_GT(lod.coarseTiles, 0);
+            EXPECT_LT(lod.vertices, full.vertices);
+        }
         // The error allowed at full resolution: the same pixels.
-        EXPECT_EQ(differingShare(full.image, draw("lod 0.001\n", v).image), 0) << "view from " << v.x << "," << v.y;
+        EXPECT_EQ(differingShare(full.image, draw("lod 0.001\n", v, 1, c.raster).image), 0);
     }
 }
 
@@ -140,6 +166,39 @@ TEST_F(LodTerrainRender, AnEnlargedImageRefinesAsItsOwnPixelsAsk) {
     const View v{150, -900, 900, 0, -40};
     const Drawn once = draw("lod 1\n", v, 1), twice = draw("lod 1\n", v, 2);
     EXPECT_GT(twice.vertices, once.vertices);
+}
+
+TEST_F(LodTerrainRender, AnEnlargedImageKeepsItsGeometryWithinTheLodBound) {
+    const View v{150, -900, 900, 0, -40};
+    const Drawn free = draw("lod 1\n", v, 4);
+    // A bound whose geometry share is half what the 4 x image asks for.
+    lodBytes = free.geometryBytes;
+    const Drawn bounded = draw("lod 1\n", v, 4);
+    EXPECT_EQ(free.console, "");
+    LodSettings bound;
+    bound.memoryBytes = lodBytes;
+    EXPECT_LE(bounded.geometryBytes, lodGeometryBytes(bound));
+    EXPECT_NE(bounded.console.find("triangles: drawn coarser there"), std::string::npos)
+        << bounded.console;
+    // Coarser, not emptier: the terrain fills the picture as before.
+    EXPECT_GT(litPixels(bounded.image), litPixels(free.image) * 99 / 100);
+}
+
+TEST_F(LodTerrainRender, AWideDomainIsSeenWholeAsItsSmallerCopy) {
+    // The same hills 70 times larger (21 km across) seen from 70 times further
+    // make the same picture: nothing of them lies beyond the far plane.
+    constexpr double kScale = 70;
+    writeHills(dir.file("wide.tif"), kScale);
+    const View views[] = {
+        {150, 150, 400, 0, -89},   // from high above
+        {-60, -60, 160, 45, -35},  // oblique, across the whole domain
+    };
+    for (const View& v : views) {
+        const View far{v.x * kScale, v.y * kScale, v.z * kScale, v.heading, v.pitch};
+        const Drawn small = draw("lod 1\n", v), wide = draw("lod 1\n", far, 1, "wide.tif");
+        EXPECT_GT(litPixels(small.image), small.image.rgb.size() / 3 / 5) << "view from " << v.z;
+        EXPECT_LE(differingShare(small.image, wide.image), 0.002) << "view from " << v.z;
+    }
 }
 
 namespace {
@@ -206,8 +265,9 @@ TEST_F(LodTerrainRender, ValuesComeFromTheFileAsTheWholeGridGivesThem) {
 }
 
 TEST_F(LodTerrainRender, AGridOverTheMemoryAvailableOpensAndDrawsWithLod) {
-    // A third of the raster's bytes: too little to hold it whole, enough for tiles and the image.
-    capAvailableMemory(int64_t{kCells} * kCells * 4 / 3);
+    // Too little to read the raster whole (less than the reserve kept beside
+    // it for the driver), enough for the tiles and geometry of the view.
+    capAvailableMemory(int64_t{128} << 20);
     const std::string scene = "grid " + dir.file("hills.tif") + " 200 180 150\n";
     const Prepared whole = prepareAndDraw(scene, dir.file("whole.txt"));
     const Prepared lod = prepareAndDraw(scene + "lod 1\n", dir.file("lod.txt"));
