@@ -22,7 +22,7 @@ TEST(LodGdalCache, StaysWithinItsShareOfTheLodBound) {
 
     const GIntBig before = GDALGetCacheMax64();
     ViewerContext ctx;
-    ctx.lod.cacheBytes = size_t{16} << 20;
+    ctx.lod.memoryBytes = size_t{16} << 20;
     double x = 0, y = 0, z = 0;
     {
         MessageCapture quiet;
