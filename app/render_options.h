@@ -37,6 +37,8 @@ struct RenderOptions {
     double rangeMax = 0;
     bool quiet = false;       // --quiet: errors only
     bool verbose = false;     // --verbose: also what reading the files reports
+    std::string cameraPath;   // --camera-path FILE: wins over the scene's camera_path
+    int framesPerStep = 1;    // --frames-per-step K, 1..1000: K frames per series file
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else

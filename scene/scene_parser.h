@@ -23,6 +23,7 @@ struct SceneDescription {
     double heading = 0, pitch = 0;        // the last "angles" line
     int tileSize = 1000;                  // the last "tilesize" line
     double lodPixelError = 0;             // the last "lod [err]" line; 0: none
+    std::string cameraPathFile;           // the last "camera_path" line; empty: none
     // Scene-wide style: "light" (the last one) and "exaggerate".
     bool lightGiven = false;
     double lightAzimuth = 315, lightAltitude = 45;
