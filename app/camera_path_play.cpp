@@ -7,11 +7,19 @@
 #include "readers/series_range.h"
 #include "render/layer_upload.h"
 
-PathFrame pathFrame(long long frame, int perStep) {
+PathFrame pathFrame(long long frame, int perStep, const std::vector<double>* fileSeconds) {
     const long long per = std::max(perStep, 1);
     PathFrame at;
     at.file = frame / per;
-    at.key = static_cast<double>(at.file + 1) + static_cast<double>(frame % per) / static_cast<double>(per);
+    const double share = static_cast<double>(frame % per) / static_cast<double>(per);
+    at.key = static_cast<double>(at.file + 1) + share;
+    const long long count = fileSeconds ? static_cast<long long>(fileSeconds->size()) : 0;
+    if (at.file < count) {
+        const std::vector<double>& t = *fileSeconds;
+        const size_t k = static_cast<size_t>(at.file);
+        const double interval = k + 1 < t.size() ? t[k + 1] - t[k] : k > 0 ? t[k] - t[k - 1] : 0;
+        at.key = share == 0 ? t[k] : t[k] + share * interval;
+    }
     return at;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "geometry/camera_path.h"
 #include "model/context.h"
@@ -13,12 +14,15 @@
 // Frame `frame` (from 0) of a run with `perStep` frames per series file:
 // file frame / perStep (from 0), and its key on the path, the 1-based step
 // with the frame's share of the way to the next (step 3, second of four
-// frames: 3.25). The series value is held between files.
+// frames: 3.25). The series value is held between files. With the files'
+// times (seconds, one per file in series order; for a path with time keys)
+// the key is the time, the same share of the way to the next file's time
+// (after the last file, of the interval before it).
 struct PathFrame {
     long long file = 0;
     double key = 1;
 };
-PathFrame pathFrame(long long frame, int perStep);
+PathFrame pathFrame(long long frame, int perStep, const std::vector<double>* fileSeconds = nullptr);
 
 // "frame_000042.png" for frame 41: the images of a run with several frames
 // per step, numbered from 1 over the whole run.

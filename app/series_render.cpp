@@ -346,6 +346,14 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     const std::vector<TifName> listed = keptTifNames(names);
     const std::vector<TifName> files = withoutNameClashes(listed, source.folder, stderr);
     tally.failures += static_cast<int>(listed.size() - files.size());
+    // A path keyed by time follows the files' times; none are known to this
+    // run yet, so such a path is refused rather than read as steps.
+    const std::vector<double>* fileSeconds = nullptr;
+    if (followsPath(ctx.cameraPath) && ctx.cameraPath.timeKeys && !fileSeconds) {
+        report("camera path " + ctx.cameraPath.file + " is keyed by time, but the series' files have no times");
+        ++tally.failures;
+        return;
+    }
     // A part is a run of frames; with one frame per file, a run of files.
     const int perStep = options.framesPerStep;
     const SeriesRange part = partOfSeries(static_cast<long long>(files.size()) * perStep, options.partIndex,
@@ -354,8 +362,8 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         report("part " + std::to_string(options.partIndex) + "/" + std::to_string(options.partCount) + ": no files");
         return;
     }
-    const long long firstFile = pathFrame(part.begin, perStep).file;
-    const long long endFile = pathFrame(part.end - 1, perStep).file + 1;
+    const long long firstFile = pathFrame(part.begin, perStep, fileSeconds).file;
+    const long long endFile = pathFrame(part.end - 1, perStep, fileSeconds).file + 1;
 
     // Every file is shown as the viewer shows a series file (app/series_grid.h):
     // in the last grid's place, or as a layer of its own over a scene whose
@@ -372,7 +380,9 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     const PathTop pathTop = onPath ? measurePathTop(ctx) : PathTop{};
     auto taskFor = [&](long long i) {
         FileTask task{files[i].listed, job.request.square, fieldStepFiles(ctx, i)};
-        if (onPath) task.square = pathWindowAtKey(ctx, pathFrame(std::max(i * perStep, part.begin), perStep).key);
+        if (onPath)
+            task.square =
+                pathWindowAtKey(ctx, pathFrame(std::max(i * perStep, part.begin), perStep, fileSeconds).key);
         return task;
     };
 
@@ -391,7 +401,7 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     bool drawable = false;
     double seriesTop = -1e300;
     for (long long frame = part.begin; frame < part.end && interruptSignal() == 0; ++frame) {
-        const PathFrame at = pathFrame(frame, perStep);
+        const PathFrame at = pathFrame(frame, perStep, fileSeconds);
         const long long i = at.file;
         if (i != shown) {
             shown = i;

@@ -97,7 +97,7 @@ static void playTick(int generation) {
         !stepSeries(*ctx, session, +1)) {
         play.playing = false;
         say("paused at the last step");
-    } else if (followsPath(ctx->cameraPath)) {
+    } else if (followsPath(ctx->cameraPath) && !ctx->cameraPath.timeKeys) {
         // Playing moves the camera along the path, to the pose of the step shown.
         placeOnPath(*ctx, session.series.current + 1);
         recentreGeometry(*ctx);

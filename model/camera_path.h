@@ -10,13 +10,14 @@
 // it looks (degrees, heading clockwise from north in [0, 360), pitch
 // positive upwards) at a key of the series.
 struct CameraKeyframe {
-    double key = 0;  // the 1-based step of the series
+    double key = 0;  // the 1-based step of the series, or with time keys its time in seconds
     double x = 0, y = 0, z = 0;
     double heading = 0, pitch = 0;
 };
 
 struct CameraPath {
     std::string file;                      // as named by camera_path or --camera-path; empty: none
+    bool timeKeys = false;                 // "keys time": keys are seconds of series time, not steps
     std::vector<CameraKeyframe> keyframes;  // keys strictly increasing; empty when the file failed
 };
 

@@ -65,6 +65,21 @@ bool parseCameraPathText(const std::string& text, const std::string& name, Camer
             if (end >= text.size()) break;
             continue;
         }
+        std::istringstream words(line);
+        std::string first, kind, more;
+        words >> first >> kind >> more;
+        if (first == "keys") {
+            std::string what;
+            if (!frames.empty()) what = "'keys' must come before the first keyframe";
+            else if ((kind != "step" && kind != "time") || !more.empty()) what = "'keys' takes 'step' or 'time'";
+            if (!what.empty()) {
+                error = "camera path " + name + " line " + std::to_string(number) + ": " + what;
+                return false;
+            }
+            path.timeKeys = kind == "time";
+            if (end >= text.size()) break;
+            continue;
+        }
         CameraKeyframe frame;
         std::string what = keyframeOf(line, frame);
         if (what.empty() && !frames.empty() && !(frame.key > frames.back().key))

@@ -6,7 +6,9 @@
 
 #include "model/camera_path.h"
 
-// Parses the text of a path file. Keys must increase strictly; every line
+// Parses the text of a path file. A line "keys step" (the default) or "keys
+// time" before the first keyframe says what the keys count: steps of the
+// series from 1, or seconds of series time after its origin. Keys must increase strictly; every line
 // holds exactly six finite numbers, the pitch within -90..90; headings are
 // taken modulo 360 into [0, 360). On the first malformed line returns false
 // with one line "camera path <name> line N: <what>" in error; a file without

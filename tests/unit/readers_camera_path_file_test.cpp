@@ -30,6 +30,22 @@ TEST(CameraPathFile, ReadsKeyframesCommentsAndBlankLines) {
     EXPECT_EQ(path.keyframes[1].heading, 350);  // -10 taken into [0, 360)
     EXPECT_EQ(path.keyframes[2].y, 4.0002e6);
     EXPECT_EQ(path.keyframes[2].heading, 5);  // 725 = 2 * 360 + 5
+    EXPECT_FALSE(path.timeKeys);
+}
+
+TEST(CameraPathFile, KeysLineSaysWhatTheKeysCount) {
+    const struct Case {
+        const char* text;
+        bool timeKeys;
+    } cases[] = {{"# c\nkeys time\n0 1 2 3 4 5\n3600 1 2 3 4 5\n", true},
+                 {"keys step  # the default\n1 1 2 3 4 5\n", false}};
+    for (const Case& c : cases) {
+        CameraPath path;
+        std::string error;
+        ASSERT_TRUE(parseCameraPathText(c.text, "f", path, error)) << error;
+        EXPECT_EQ(path.timeKeys, c.timeKeys) << c.text;
+        EXPECT_EQ(path.keyframes.front().x, 1);
+    }
 }
 
 TEST(CameraPathFile, MalformedLinesAreNamedWithTheirNumber) {
@@ -46,6 +62,9 @@ TEST(CameraPathFile, MalformedLinesAreNamedWithTheirNumber) {
         {"1 0 0 0 0 -91\n", "camera path f line 1: pitch -91 is outside -90..90"},
         {"1 0 0 0 0 0\n3 0 0 0 0 0\n3 1 1 1 0 0\n", "camera path f line 3: key 3 does not follow 3: keys must increase"},
         {"2 0 0 0 0 0\n1.5 0 0 0 0 0\n", "camera path f line 2: key 1.5 does not follow 2: keys must increase"},
+        {"1 0 0 0 0 0\nkeys time\n", "camera path f line 2: 'keys' must come before the first keyframe"},
+        {"keys seconds\n1 0 0 0 0 0\n", "camera path f line 1: 'keys' takes 'step' or 'time'"},
+        {"keys time step\n1 0 0 0 0 0\n", "camera path f line 1: 'keys' takes 'step' or 'time'"},
         {"", "camera path f holds no keyframe"},
         {"# only a comment\n\n", "camera path f holds no keyframe"},
     };
