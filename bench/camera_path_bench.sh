@@ -5,7 +5,8 @@
 # view; a path whose keyframes all hold that view (what following a path
 # costs: the same pixels); a path crossing the domain with five keyframes
 # (other views, whose drawing costs differ by what they see), against a fixed
-# view from its middle keyframe. Wall seconds and CPU seconds (user + system,
+# view from its middle keyframe. The fixed view stands on the lattice the
+# path's geometry window snaps to, so both draw the same window. Wall seconds and CPU seconds (user + system,
 # steadier on a shared machine), medians.
 #
 #   bash bench/camera_path_bench.sh <build-dir>
@@ -18,7 +19,7 @@ mkdir -p "$data/depths" "$data/out"
 /usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/bench'); import make_bench_data as m; m.write_batch('$data', 600, 400, 31)"
 cat >"$data/scene.txt" <<SCENE
 out_dir out
-pos 499800 4100400 900
+pos 500000 4100500 900
 angles 90 -30
 grid dem.tif 200 180 150
 grid depths/depth_010.tif 0 80 255 add
@@ -33,7 +34,7 @@ cat >"$data/path.txt" <<PATH
 24 501100 4100500 750 300 -35
 31 501400 4100900 850 250 -30
 PATH
-printf '1 499800 4100400 900 90 -30\n31 499800 4100400 900 90 -30\n' >"$data/still.txt"
+printf '1 500000 4100500 900 90 -30\n31 500000 4100500 900 90 -30\n' >"$data/still.txt"
 sed 's/^pos .*/pos 500700 4100300 700/; s/^angles .*/angles 340 -40/' "$data/scene.txt" >"$data/middle.txt"
 
 # "wall cpu" seconds of one run.
