@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/series_grid.h"
+#include "app/vector_field_steps.h"
 #include "output/screenshot.h"
 #include "readers/series_listing.h"
 #include "render/layer_upload.h"
@@ -60,10 +61,15 @@ void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::str
     std::vector<std::string> names;
     std::string error;
     (void)listSeriesFiles(source.folder, SeriesOrder::directory, names, error);
+    // vector_field_series files go with the steps in natural order.
+    std::vector<std::string> steps;
+    (void)listSeriesFiles(source.folder, SeriesOrder::natural, steps, error);
     for (const TifName& file : withoutNameClashes(keptTifNames(names), source.folder, stdout)) {
         std::printf("%s\n", file.kept.c_str());
         std::fflush(stdout);
         loadBatchGrid(ctx, source, file.listed);
+        const auto step = std::find(steps.begin(), steps.end(), file.listed);
+        if (step != steps.end()) showFieldStep(ctx, step - steps.begin());
         captureScreenshot(ctx, outDir + "/shot_" + file.kept + ".png", 1, ExistingImage::Replace);
         if (redraw) redraw(ctx);
     }

@@ -272,6 +272,23 @@ const OptionSpec optionTable[] = {
          o.lodMemoryBytes = lodMemoryBytesOf(given);
          return "";
      }},
+    {"--camera-path", "FILE",
+     "the camera follows the keyframes of FILE while the\nseries plays (wins over the scene's camera_path)",
+     Effect::Frames,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (v.empty()) return "needs a file";
+         o.cameraPath = v;
+         return "";
+     }},
+    {"--frames-per-step", "K",
+     "K frames per series file, 1..1000 (default 1): slow\nmotion along a camera path; images frame_N.png",
+     Effect::Frames,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         long long k = 0;
+         if (!parseInt(v, 1, 1000, k)) return "is not a whole number from 1 to 1000";
+         o.framesPerStep = static_cast<int>(k);
+         return "";
+     }},
     {"--probe", "X,Y", "report each file's value at map point X,Y", Effect::Always,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (!parsePair(v, o.probeX, o.probeY)) return "is not X,Y in map coordinates (e.g. 512.5,256)";

@@ -50,6 +50,8 @@ struct RenderOptions {
     double heading = 0, pitch = 0;
     SeriesTimeRule time;      // --time-from-name, --time-unit, --time-start, --time-file
     bool timeUnitGiven = false;
+    std::string cameraPath;   // --camera-path FILE: wins over the scene's camera_path
+    int framesPerStep = 1;    // --frames-per-step K, 1..1000: K frames per series file
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     size_t lodMemoryBytes = 0;  // --lod-memory MB: the bound of what lod terrain holds; 0: the scene's or 1 GB
     bool help = false;        // --help: print renderUsage(), do nothing else

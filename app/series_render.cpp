@@ -17,10 +17,12 @@
 
 #include "app/batch_shots.h"
 #include "app/fit_view.h"
+#include "app/camera_path_play.h"
 #include "app/layer_styles.h"
 #include "app/navigation.h"
 #include "app/series_grid.h"
 #include "app/series_products.h"
+#include "app/vector_field_steps.h"
 #include "app/probe.h"
 #include "app/progress.h"
 #include "app/overview_progress.h"
@@ -103,6 +105,7 @@ struct PreparedFile {
     std::string name;
     std::string path;
     PreparedSeries series;
+    std::vector<FieldStepCells> fields;  // the vector_field_series rasters of the same step
 };
 
 // What every file's preparation shares: the request of the first, its path
@@ -112,13 +115,23 @@ struct SeriesJob {
     SeriesRequest request;
 };
 
-PreparedFile prepareFile(const SeriesJob& job, const std::string& name) {
+// What one file's preparation needs beyond the job: its name, the window its
+// geometry is for, and its step's vector field files.
+struct FileTask {
+    std::string name;
+    WindowSquare square;
+    std::vector<FieldStepFiles> fields;
+};
+
+PreparedFile prepareFile(const SeriesJob& job, const FileTask& task) {
     PreparedFile file;
-    file.name = name;
-    file.path = job.source.folder + "/" + name;
+    file.name = task.name;
+    file.path = job.source.folder + "/" + task.name;
     SeriesRequest request = job.request;
     request.path = file.path;
+    request.square = task.square;
     file.series = prepareSeriesFile(request);
+    file.fields = readFieldStep(task.fields);
     return file;
 }
 
@@ -189,11 +202,11 @@ void CPL_STDCALL collectGdalError(CPLErr kind, CPLErrorNum, const char* message)
     checked->problems.push_back(message ? message : "GDAL read error");
 }
 
-CheckedFile prepareChecked(const SeriesJob& job, const std::string& name) {
+CheckedFile prepareChecked(const SeriesJob& job, FileTask task) {
     CheckedFile checked;
     collectedProblems = &checked.problems;
     CPLPushErrorHandlerEx(collectGdalError, &checked);
-    checked.file = prepareFile(job, name);
+    checked.file = prepareFile(job, task);
     CPLPopErrorHandler();
     collectedProblems = nullptr;
     return checked;
@@ -342,12 +355,33 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     const std::vector<TifName> listed = keptTifNames(names);
     const std::vector<TifName> files = withoutNameClashes(listed, source.folder, stderr);
     tally.failures += static_cast<int>(listed.size() - files.size());
-    const SeriesRange part = partOfSeries(static_cast<long long>(files.size()), options.partIndex,
+    // Each file's place among all names (files leave out only name clashes):
+    // its step and time count over the whole series, as the whole run counts them.
+    std::vector<size_t> placeInSeries;
+    std::vector<double> secondsOfFiles;
+    for (size_t i = 0, inSeries = 0; i < files.size(); ++i) {
+        while (inSeries + 1 < names.size() && names[inSeries] != files[i].listed) ++inSeries;
+        placeInSeries.push_back(inSeries);
+        if (inSeries < times.seconds.size()) secondsOfFiles.push_back(times.seconds[inSeries]);
+    }
+    // A path keyed by time follows the files' times: refused when they have none.
+    const std::vector<double>* fileSeconds =
+        !times.seconds.empty() && secondsOfFiles.size() == files.size() ? &secondsOfFiles : nullptr;
+    if (followsPath(ctx.cameraPath) && ctx.cameraPath.timeKeys && !fileSeconds) {
+        report("camera path " + ctx.cameraPath.file + " is keyed by time, but the series' files have no times");
+        ++tally.failures;
+        return;
+    }
+    // A part is a run of frames; with one frame per file, a run of files.
+    const int perStep = options.framesPerStep;
+    const SeriesRange part = partOfSeries(static_cast<long long>(files.size()) * perStep, options.partIndex,
                                           options.partCount);
     if (part.begin == part.end) {
         report("part " + std::to_string(options.partIndex) + "/" + std::to_string(options.partCount) + ": no files");
         return;
     }
+    const long long firstFile = pathFrame(part.begin, perStep, fileSeconds).file;
+    const long long endFile = pathFrame(part.end - 1, perStep, fileSeconds).file + 1;
 
     // Every file is shown as the viewer shows a series file (app/series_grid.h):
     // in the last grid's place, or as a layer of its own over a scene whose
@@ -356,9 +390,20 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     job.source = source;
     refreshLodTerrain(ctx, options.factor * options.height);  // the tiles the frames draw, for the series' water
     if (options.gridMode >= 0) job.source.style.startMode = options.gridMode;
-    if (part.begin < part.end)
-        job.request = seriesRequest(ctx, SeriesPlace::seriesLayer, job.source,
-                                    source.folder + "/" + files[part.begin].listed);
+    job.request = seriesRequest(ctx, SeriesPlace::seriesLayer, job.source,
+                                source.folder + "/" + files[firstFile].listed);
+
+    // Along a camera path each file is prepared for the window of its first
+    // frame, which depends on that frame alone.
+    const bool onPath = followsPath(ctx.cameraPath);
+    const PathTop pathTop = onPath ? measurePathTop(ctx) : PathTop{};
+    auto taskFor = [&](long long i) {
+        FileTask task{files[i].listed, job.request.square, fieldStepFiles(ctx, i)};
+        if (onPath)
+            task.square =
+                pathWindowAtKey(ctx, pathFrame(std::max(i * perStep, part.begin), perStep, fileSeconds).key);
+        return task;
+    };
 
     std::optional<Font> font;
     if (!options.label.pieces.empty() && !(font = openFirstFont(defaultFontCandidates(), error))) {
@@ -369,29 +414,48 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     ImageSink sink;
     if (!openSinkVideo(sink, options, tally)) return;
 
-    Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
-    std::future<CheckedFile> next =
-        std::async(std::launch::async, prepareChecked, std::cref(job), files[part.begin].listed);
-    size_t inSeries = 0;  // files[i]'s place among all names: files leave out only name clashes
-    for (long long i = part.begin; i < part.end && interruptSignal() == 0; ++i) {
-        CheckedFile checked = next.get();
-        if (i + 1 < part.end)
-            next = std::async(std::launch::async, prepareChecked, std::cref(job), files[i + 1].listed);
-        PreparedFile& file = checked.file;
-        progressStep(progress, file.name);
-        ++tally.files;
-        if (!file.series.readable || checked.damaged) {
-            report("could not read " + file.path +
-                   (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
-            ++tally.failures;
-            continue;
+    Progress progress = startProgress(stderr, static_cast<int>(endFile - firstFile), options.quiet);
+    std::future<CheckedFile> next = std::async(std::launch::async, prepareChecked, std::cref(job), taskFor(firstFile));
+    long long shown = -1;
+    bool drawable = false;
+    double seriesTop = -1e300;
+    for (long long frame = part.begin; frame < part.end && interruptSignal() == 0; ++frame) {
+        const PathFrame at = pathFrame(frame, perStep, fileSeconds);
+        const long long i = at.file;
+        if (i != shown) {
+            shown = i;
+            CheckedFile checked = next.get();
+            if (i + 1 < endFile)
+                next = std::async(std::launch::async, prepareChecked, std::cref(job), taskFor(i + 1));
+            PreparedFile& file = checked.file;
+            progressStep(progress, file.name);
+            ++tally.files;
+            drawable = file.series.readable && !checked.damaged;
+            if (!drawable) {
+                report("could not read " + file.path +
+                       (checked.problems.empty() ? std::string() : ": " + checked.problems.front()));
+                ++tally.failures;
+                continue;
+            }
+            for (const std::string& problem : checked.problems) report(problem);
+            if (onPath) {
+                // The window the file was prepared for, before it is put in place.
+                placeOnPath(ctx, at.key);
+                followPath(ctx, pathTop, seriesTop);
+            }
+            GridLayer& grid = installSeriesGrid(ctx, SeriesPlace::seriesLayer, job.source, file.path, file.series);
+            installFieldStep(ctx, file.fields);
+            if (onPath) seriesTop = highestValue(grid);
         }
-        for (const std::string& problem : checked.problems) report(problem);
-        installSeriesGrid(ctx, SeriesPlace::seriesLayer, job.source, file.path, file.series);
+        if (!drawable) continue;
+        if (onPath) {
+            placeOnPath(ctx, at.key);
+            followPath(ctx, pathTop, seriesTop);
+        }
         // The step counts over the whole series, so a part labels as the whole run does.
-        while (inSeries + 1 < names.size() && names[inSeries] != files[i].listed) ++inSeries;
-        captureFrame(ctx, options, font, labelText(options.label, file.name, inSeries, times),
-                     outDir + "/shot_" + files[i].kept + ".png", sink, tally);
+        const std::string image = perStep == 1 ? "shot_" + files[i].kept + ".png" : pathFrameName(frame);
+        captureFrame(ctx, options, font, labelText(options.label, files[i].listed, placeInSeries[i], times),
+                     outDir + "/" + image, sink, tally);
     }
     if (next.valid()) next.wait();
     sink.settle();  // its failure lines before the bar's end
@@ -522,6 +586,8 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& 
             return false;
         }
         if (!listSeries(ctx.layers.tifDirs[0], names, tally)) return false;
+        // The path file's line was printed as it was read.
+        if (frames && !ctx.cameraPath.file.empty() && !followsPath(ctx.cameraPath)) return false;
     }
     std::string outDir;
     if (frames || (options.still && options.stillPath.empty())) {
@@ -562,6 +628,7 @@ int renderWithOptions(const RenderOptions& options) {
     SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
     for (const std::string& line : scene.ignored) report(line);
     takeGivenView(scene, options);
+    if (!options.cameraPath.empty()) scene.cameraPathFile = options.cameraPath;
     if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {
         report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");

@@ -4,7 +4,10 @@
 
 #include <GL/freeglut.h>
 
+#include "app/camera_path_play.h"
+#include "app/recentre.h"
 #include "app/series_grid.h"
+#include "app/vector_field_steps.h"
 #include "readers/series_listing.h"
 
 static void say(const std::string& line) {
@@ -74,6 +77,7 @@ bool stepSeries(ViewerContext& ctx, ViewerSession& session, int delta) {
         step = prepareSeriesFile(requestFor(ctx, cursor, target));
     }
     installSeriesGrid(ctx, SeriesPlace::seriesLayer, ctx.layers.tifDirs[0], pathOf(cursor, target), step);
+    showFieldStep(ctx, target);
     cursor.current = target;
     session.cornerText = "step " + std::to_string(target + 1) + " / " + std::to_string(count) + "  " +
                          cursor.names[static_cast<size_t>(target)];
@@ -93,6 +97,10 @@ static void playTick(int generation) {
         !stepSeries(*ctx, session, +1)) {
         play.playing = false;
         say("paused at the last step");
+    } else if (followsPath(ctx->cameraPath) && !ctx->cameraPath.timeKeys) {
+        // Playing moves the camera along the path, to the pose of the step shown.
+        placeOnPath(*ctx, session.series.current + 1);
+        recentreGeometry(*ctx);
     }
     glutPostRedisplay();
     if (play.playing) glutTimerFunc(static_cast<unsigned>(1000 / play.rate), playTick, generation);

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "loading/lod_stacked_grid.h"
+#include "loading/vector_field_series.h"
 #include "model/file_checks.h"
+#include "readers/camera_path_file.h"
 #include "model/no_data.h"
 #include "readers/gdal_cache_bound.h"
 #include "readers/mesh_reader.h"
@@ -163,14 +165,21 @@ bool loadScene(SceneDescription& scene, ViewerContext& ctx) {
                 }
                 if constexpr (std::is_same_v<Record, MeshLayer>) loadMeshEntry(std::move(record), layers);
                 if constexpr (std::is_same_v<Record, VectorLayer>) goOn = loadVector(std::move(record), layers);
-                if constexpr (std::is_same_v<Record, VectorFieldLayer>) loadVectorField(std::move(record), layers);
+                if constexpr (std::is_same_v<Record, VectorFieldLayer>)
+                    if (record.uFolder.empty() || listFieldSeries(record)) loadVectorField(std::move(record), layers);
                 if constexpr (std::is_same_v<Record, TifDirSource>) layers.tifDirs.push_back(std::move(record));
             },
             entry);
         if (!goOn) return false;
     }
+    matchFieldSeries(layers);
     for (const std::string& folder : scene.outDirs) layers.outDirs.push_back(folder);
     layers.timeRule = scene.timeRule;
+    if (!scene.cameraPathFile.empty()) {
+        std::string error;
+        if (!readCameraPathFile(scene.cameraPathFile, ctx.cameraPath, error))
+            emitMessage(MessageKind::Problem, "%s\n", error.c_str());
+    }
     ctx.camera.heading = scene.heading;
     ctx.camera.pitch = scene.pitch;
     ctx.window.tileSize = scene.tileSize;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/camera_path.h"
 #include "model/layers.h"
 #include "model/lod_settings.h"
 #include "model/series_time_rule.h"
@@ -103,6 +104,7 @@ struct ViewerContext {
     // Highest vertex z ever uploaded: nothing drawn lies above it.
     double sceneTopZ = -DBL_MAX;
     Camera camera;
+    CameraPath cameraPath;  // "camera_path" / --camera-path: followed while the series plays
     GeometryWindow window;
     ViewState view;
     LodSettings lod;  // "lod" / --lod: grids drawn through the tile tree

@@ -180,6 +180,11 @@ struct VectorFieldLayer {
     uint32_t sampleStep = 1;
     Color color = {0, 0, 0};
     LayerStyle style;  // a ramp colours by speed
+    // vector_field_series: u and v are folders whose files, in natural order,
+    // go with the steps of the first tif_dir; uFile and vFile are the files
+    // of the step shown (the first at start-up).
+    std::string uFolder, vFolder;
+    std::vector<std::string> uSeries, vSeries;
     int32_t vertexCount = 0;
     GLBuffer vertexBuffer;
     GLBuffer colorBuffer;

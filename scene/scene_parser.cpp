@@ -116,6 +116,14 @@ static VectorFieldLayer vectorFieldEntry(const Words& words) {
     return field;
 }
 
+// The u and v words name folders; their files are listed at loading.
+static VectorFieldLayer vectorFieldSeriesEntry(const Words& words) {
+    VectorFieldLayer field = vectorFieldEntry(words);
+    field.uFolder = field.uFile;
+    field.vFolder = field.vFile;
+    return field;
+}
+
 namespace {
 
 StyleTarget targetOf(const SceneDescription& scene) {
@@ -191,7 +199,8 @@ static size_t wordsNeeded(const std::string& keyword) {
         size_t words;
     } needs[] = {{"out_dir", 2}, {"pos", 4},    {"angles", 3},  {"tilesize", 2}, {"vector_field", 8},
                  {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1},
-                 {"time_from_name", 2}, {"time_file", 2}, {"lod_memory", 2}};
+                 {"time_from_name", 2}, {"time_file", 2}, {"lod_memory", 2}, {"camera_path", 2},
+                 {"vector_field_series", 8}};
     for (const auto& need : needs)
         if (keyword == need.keyword) return need.words;
     return 0;
@@ -250,6 +259,10 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {
             scene.layers.push_back(vectorFieldEntry(words));
+        } else if (keyword == "vector_field_series") {
+            scene.layers.push_back(vectorFieldSeriesEntry(words));
+        } else if (keyword == "camera_path") {
+            scene.cameraPathFile = words[1];
         } else if (keyword == "mesh") {
             scene.layers.push_back(meshEntry(words));
         } else if (keyword == "vector") {

@@ -27,6 +27,7 @@ struct SceneDescription {
     double lodPixelError = 0;             // the last "lod [err]" line; 0: none
     SeriesTimeRule timeRule;              // the last "time_from_name" or "time_file" line
     size_t lodMemoryBytes = 0;            // the last usable "lod_memory <MB>" line; 0: none
+    std::string cameraPathFile;           // the last "camera_path" line; empty: none
     // Scene-wide style: "light" (the last one) and "exaggerate".
     bool lightGiven = false;
     double lightAzimuth = 315, lightAltitude = 45;

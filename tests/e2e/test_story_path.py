@@ -1,0 +1,197 @@
+"""A flood's story: camera paths keyed to the series, several frames per
+step, and velocity arrows that follow the step shown."""
+
+import os
+import re
+import subprocess
+import unittest
+
+import numpy as np
+
+from fixtures import read_png, write_raster
+from harness import ViewerTest
+
+RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
+X0, Y0 = 500000, 4000000
+SMALL = ("--size", "160x120", "--quiet")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def no_display_env():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    return env
+
+
+class StoryCase(ViewerTest):
+    """A hill, three depth files, and per step a velocity pair that turns
+    round from one step to the next."""
+
+    def setUp(self):
+        super().setUp()
+        for folder in ("out", "series", "u", "v"):
+            os.mkdir(self.path(folder))
+        hill = [[20 + 10 * np.sin(i / 6.0) * np.cos(j / 9.0) for i in range(60)] for j in range(50)]
+        write_raster(self.path("dem.tif"), hill, x0=X0, ytop=Y0 + 50)
+        for step in (1, 2, 3):
+            depth = [[0.5 * step if (i + j) % 17 < 4 * step else -9999 for i in range(60)] for j in range(50)]
+            write_raster(self.path("series/depth_%d.tif" % step), depth, x0=X0, ytop=Y0 + 50, nodata=-9999)
+            sign = 1 if step % 2 else -1
+            write_raster(self.path("u/u_%d.tif" % step), [[2.0 * sign] * 60] * 50, x0=X0, ytop=Y0 + 50)
+            write_raster(self.path("v/v_%d.tif" % step), [[1.0 * sign] * 60] * 50, x0=X0, ytop=Y0 + 50)
+        self.base = ("grid dem.tif 200 180 150\ngrid series/depth_1.tif 0 80 255 add\n"
+                     "tif_dir series 0 80 255 add 0.01\nout_dir out\npos 500030 3999990 70\nangles 0 -45\n")
+
+    def render(self, *args):
+        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=no_display_env(), capture_output=True,
+                              text=True, timeout=300)
+
+    def images(self, folder):
+        return {name: read_bytes(self.path(folder + "/" + name))
+                for name in sorted(os.listdir(self.path(folder))) if name.endswith(".png")}
+
+
+class CameraPathTest(StoryCase):
+    def setUp(self):
+        super().setUp()
+        # A window of 60 cells that the path moves through: frames must not
+        # depend on which window an earlier frame built (a window that
+        # followed the camera as the viewer's does makes parts differ here).
+        self.write("scene.txt", self.base + "tilesize 60\nvector_field_series dem.tif u v 3 255 255 0\narrows 1\n")
+        self.write("path.txt", "# fly along the valley\n1 500010 4000000 40 0 -40\n"
+                               "2 500030 4000015 35 20 -35   # turning east\n\n3 500050 4000030 38 350 -50\n")
+
+    def test_parts_reproduce_the_whole_run_byte_for_byte_frames_and_video(self):
+        run = ("scene.txt", "--camera-path", "path.txt", "--frames-per-step", "3") + SMALL
+        os.mkdir(self.path("whole"))
+        result = self.render(*run, "--out", "whole", "--video", "whole/run.mkv")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        os.mkdir(self.path("parts"))
+        for k in (1, 2, 3, 4):
+            result = self.render(*run, "--out", "parts", "--part", "%d/4" % k, "--video", "parts/%d.mkv" % k)
+            self.assertEqual((result.returncode, result.stderr), (0, ""), k)
+        whole, parts = self.images("whole"), self.images("parts")
+        self.assertEqual(sorted(whole), ["frame_%06d.png" % k for k in range(1, 10)])
+        self.assertEqual(sorted(parts), sorted(whole))
+        for name in whole:
+            self.assertTrue(parts[name] == whole[name], name)
+        # The camera moves between the frames of one step and between steps;
+        # after the last keyframe it holds.
+        self.assertNotEqual(whole["frame_000001.png"], whole["frame_000002.png"])
+        self.assertNotEqual(whole["frame_000003.png"], whole["frame_000004.png"])
+        self.assertEqual(whole["frame_000008.png"], whole["frame_000009.png"])
+
+        # The parts' videos joined as README shows decode to the whole run's frames.
+        with open(self.path("parts/list.txt"), "w") as f:
+            f.write("".join("file '%d.mkv'\n" % k for k in (1, 2, 3, 4)))
+        subprocess.run(["ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", self.path("parts/list.txt"),
+                        "-c", "copy", self.path("parts/joined.mkv")], check=True, timeout=60)
+
+        def frame_hashes(video):
+            out = subprocess.run(["ffmpeg", "-v", "error", "-i", video, "-f", "framemd5", "-"],
+                                 capture_output=True, text=True, check=True, timeout=60).stdout
+            return [line.split(",")[-1].strip() for line in out.splitlines() if not line.startswith("#")]
+
+        whole_frames = frame_hashes(self.path("whole/run.mkv"))
+        self.assertEqual(len(whole_frames), 9)
+        self.assertEqual(frame_hashes(self.path("parts/joined.mkv")), whole_frames)
+
+    def test_a_keyframe_frame_is_the_view_from_that_keyframe(self):
+        # One window holds the whole grid, so the lattice window and the
+        # viewer's window draw the same cells; step 2's frame on the path
+        # equals step 2 drawn from pos/angles set to keyframe 2.
+        plain = self.base + "vector_field_series dem.tif u v 3 255 255 0\narrows 1\n"
+        self.write("path_scene.txt", plain)
+        self.write("fixed.txt", plain.replace("pos 500030 3999990 70\nangles 0 -45\n",
+                                              "pos 500030 4000015 35\nangles 20 -35\n"))
+        for scene, folder in (("path_scene.txt", "onpath"), ("fixed.txt", "fixed")):
+            os.mkdir(self.path(folder))
+            extra = ("--camera-path", "path.txt") if scene == "path_scene.txt" else ()
+            result = self.render(scene, "--out", folder, *extra, *SMALL)
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+        onpath = read_png(self.path("onpath/shot_depth_2.tif.png")).astype(int)
+        fixed = read_png(self.path("fixed/shot_depth_2.tif.png")).astype(int)
+        self.assertLessEqual(int(np.abs(onpath - fixed).max()), 1)
+        self.assertGreater(int(fixed.max()), 100)
+        self.assertFalse(np.array_equal(read_png(self.path("onpath/shot_depth_1.tif.png")),
+                                        read_png(self.path("fixed/shot_depth_1.tif.png"))))
+
+    def test_malformed_path_file_stops_the_run_with_its_line(self):
+        self.write("bad.txt", "1 500010 4000000 40 0 -40\n# comment\n1 500030 4000015 35 20 -35\n")
+        result = self.render("scene.txt", "--camera-path", "bad.txt", *SMALL)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(),
+                         ["vemo-render: camera path bad.txt line 3: key 1 does not follow 1: keys must increase"])
+        self.assertEqual(os.listdir(self.path("out")), [])
+
+    def test_viewer_play_follows_the_scenes_path(self):
+        viewer = self.start_scene(self.base + "camera_path path.txt\n")
+        before = viewer.position()
+        self.assertEqual(before[:2], (500030.0, 3999990.0))
+        start = len(viewer.text())
+        viewer.key("p")
+        viewer.wait_for(r"paused at the last step\n", start=start)
+        x, y, z, heading, pitch = viewer.position()
+        self.assertEqual((x, y, z, heading, pitch), (500050.0, 4000030.0, 38.0, 350.0, -50.0))
+        self.assertEqual(viewer.quit(), 0)
+
+
+class VelocitySeriesTest(StoryCase):
+    def test_arrows_of_each_step_are_that_steps_in_vemo_render_key_n_and_stepping(self):
+        series = self.base + "vector_field_series dem.tif u v 3 255 255 0\narrows 1\n"
+        self.write("series.txt", series)
+        result = self.render("series.txt", "--quiet")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        rendered = {k: read_png(self.path("out/shot_depth_%d.tif.png" % k)) for k in (1, 2, 3)}
+        # Each step's frame equals the frame of a scene whose plain vector
+        # field holds that step's files.
+        for k in (1, 2):
+            folder = "fixed%d" % k
+            os.mkdir(self.path(folder))
+            self.write(folder + ".txt", self.base + "vector_field dem.tif u/u_%d.tif v/v_%d.tif 3 255 255 0\n"
+                       "arrows 1\n" % (k, k))
+            result = self.render(folder + ".txt", "--quiet", "--out", folder)
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            self.assertTrue(np.array_equal(rendered[k], read_png(self.path(folder + "/shot_depth_%d.tif.png" % k))),
+                            k)
+        self.assertFalse(np.array_equal(rendered[1], rendered[2]))
+
+        os.mkdir(self.path("big"))
+        result = self.render("series.txt", "--quiet", "--out", "big", "--factor", "4")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        for name in os.listdir(self.path("out")):
+            os.remove(self.path("out/" + name))
+        viewer = self.start_scene(series)
+        viewer.key("n")
+        viewer.wait_for(r"depth_3\.tif\n")
+        viewer.key("period", "period", "m")
+        viewer.position()  # handled after m: the screenshot is written
+        self.assertEqual(viewer.quit(), 0)
+        for k in (1, 2, 3):
+            shot = read_png(self.path("out/shot_depth_%d.tif.png" % k)).astype(int)
+            self.assertLessEqual(int(np.abs(shot - rendered[k].astype(int)).max()), 1, k)
+        stepped = read_png(self.path("out/screenshot_0.png")).astype(int)
+        self.assertLessEqual(int(np.abs(stepped - read_png(self.path("big/shot_depth_2.tif.png")).astype(int)).max()), 1)
+
+    def test_a_count_that_differs_from_the_series_leaves_the_field_out(self):
+        os.remove(self.path("v/v_3.tif"))
+        self.write("series.txt", self.base + "vector_field_series dem.tif u v 3 255 255 0\n")
+        self.write("none.txt", self.base)
+        os.mkdir(self.path("none"))
+        result = self.render("series.txt", *SMALL)
+        self.assertEqual(result.stderr.splitlines(),
+                         ["vemo-render: vector_field_series: 3 files in u and 2 in v, the series series has 3: left out"])
+        self.assertEqual(result.returncode, 0)
+        result = self.render("none.txt", "--out", "none", *SMALL)
+        left_out, without = self.images("out"), self.images("none")
+        self.assertEqual(sorted(left_out), sorted(without))
+        for name in without:
+            self.assertTrue(left_out[name] == without[name], name)
+
+
+if __name__ == "__main__":
+    unittest.main()
