@@ -13,6 +13,7 @@
 #include "render/gl_buffers.h"
 #include "render/layer_upload.h"
 #include "render/lod_terrain_draw.h"
+#include "render/map_furniture_draw.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
 
@@ -23,6 +24,7 @@ static void bitmapText(const std::string& text) {
 void displayInWindow(ViewerContext& ctx) {
     refreshLodTerrain(ctx, ctx.view.windowHeight);
     drawFrame(ctx, bitmapText);
+    drawWindowFurniture(ctx);
     drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
 }

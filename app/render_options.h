@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/map_furniture.h"
+
 enum class FrameLabel {
     None,
     Name,    // the result file's name
@@ -38,6 +40,10 @@ struct RenderOptions {
     bool quiet = false;       // --quiet: errors only
     bool verbose = false;     // --verbose: also what reading the files reports
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
+    bool scaleBar = false;    // --scalebar: a scale bar in every image
+    bool northArrow = false;  // --north: a north arrow in every image
+    bool legendGiven = false; // --legend CORNER: the legends' corner, and a second legend
+    MapCorner legendCorner = MapCorner::topRight;
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };
@@ -56,6 +62,9 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
 // (--probe, --csv, --envelope, --series-range) it does, with one only when
 // --frames asks for them too; never with --still.
 bool drawsFrames(const RenderOptions& options);
+
+// --scalebar, --north and --legend over the scene's own furniture lines.
+void applyFurnitureOptions(const RenderOptions& options, MapFurniture& furniture);
 
 // The names of every option, in the order --help lists them.
 std::vector<std::string> renderOptionNames();

@@ -12,6 +12,7 @@
 
 #include "model/layers.h"
 #include "model/lod_settings.h"
+#include "model/map_furniture.h"
 
 enum LayerKind : int { kindNone = -1, kindGrid = 0, kindMesh = 1, kindVector = 2 };
 
@@ -80,6 +81,10 @@ struct ViewState {
     // their scale factor (scenes without keep their old pixels).
     bool scaleLinesInImages = false;
     LegendState legend;
+    // With "legend": the second ramp-coloured layer's legend (key l shows and
+    // hides both through legend.visible).
+    LegendState secondLegend;
+    MapFurniture furniture;
 };
 
 struct InputState {

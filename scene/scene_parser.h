@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/layers.h"
+#include "model/map_furniture.h"
 #include "model/scene_setup.h"
 #include "scene/scene_lines.h"
 
@@ -23,6 +24,7 @@ struct SceneDescription {
     double heading = 0, pitch = 0;        // the last "angles" line
     int tileSize = 1000;                  // the last "tilesize" line
     double lodPixelError = 0;             // the last "lod [err]" line; 0: none
+    MapFurniture furniture;               // "legend [corner]", "scalebar", "north"
     // Scene-wide style: "light" (the last one) and "exaggerate".
     bool lightGiven = false;
     double lightAzimuth = 315, lightAltitude = 45;
