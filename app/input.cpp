@@ -15,6 +15,7 @@
 #include "render/gl_buffers.h"
 #include "render/layer_upload.h"
 #include "render/lod_terrain_draw.h"
+#include "render/map_furniture_draw.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
 
@@ -26,6 +27,7 @@ void displayInWindow(ViewerContext& ctx) {
     const FrameTimer timer = startFrameTimer();
     refreshLodTerrain(ctx, ctx.view.windowHeight, false);  // tiles on their way: coarser ones stand in
     drawFrame(ctx, bitmapText);
+    drawWindowFurniture(ctx);
     drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
     logFrameTime(timer);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/legend_choice.h"
 #include "app/lod_grid_reads.h"
 #include "app/navigation.h"
 #include "geometry/colour_ramp.h"
@@ -137,6 +138,7 @@ void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {
     ViewState& view = ctx.view;
     view.scaleLinesInImages = scene.styled;
     view.exaggeration = scene.exaggeration;
+    view.furniture = scene.furniture;
     view.worldLight = scene.lightGiven;
     if (scene.lightGiven) {
         const Vector3 light = lightDirection(scene.lightAzimuth, scene.lightAltitude);
@@ -147,6 +149,7 @@ void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {
 }
 
 void chooseLegend(ViewerContext& ctx) {
+    if (ctx.view.furniture.legendGiven) return chooseLegendPair(ctx);
     const SceneLayers& layers = ctx.layers;
     for (auto grid = layers.grids.rbegin(); grid != layers.grids.rend(); ++grid)
         if (grid->style.rampReady) return setLegendFrom(ctx, grid->style);
@@ -158,6 +161,7 @@ void chooseLegend(ViewerContext& ctx) {
 
 void setLegendFrom(ViewerContext& ctx, const LayerStyle& style) {
     if (!style.hasRamp || !style.rampReady) return;
+    if (ctx.view.furniture.legendGiven) return chooseLegendPair(ctx);
     LegendState& legend = ctx.view.legend;
     legend.present = true;
     legend.ramp = style.ramp;
@@ -167,8 +171,9 @@ void setLegendFrom(ViewerContext& ctx, const LayerStyle& style) {
     refreshLegend(ctx);
 }
 
-void refreshLegend(ViewerContext& ctx) {
-    LegendState& legend = ctx.view.legend;
+void refreshLegend(ViewerContext& ctx) { refreshLegendImage(ctx.view.legend); }
+
+void refreshLegendImage(LegendState& legend) {
     if (!legend.present) return;
     LegendImage image = buildLegendImage(legend.ramp, legend.min, legend.max, legend.label, 1.0);
     if (!image.error.empty()) report(image.error);

@@ -28,7 +28,8 @@ void keepOwnValues(GridLayer& grid);
 void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx);
 
 // The legend shows the style of the last ramp-coloured grid, else the first
-// such vector field, else the first such tif_dir; nothing without one.
+// such vector field, else the first such tif_dir; nothing without one. With
+// a "legend" line, chooseLegendPair chooses (app/legend_choice.h).
 void chooseLegend(ViewerContext& ctx);
 
 // Points the legend at style (when it has a ready ramp) and rebuilds its
@@ -37,6 +38,7 @@ void setLegendFrom(ViewerContext& ctx, const LayerStyle& style);
 
 // Rebuilds the legend's window-scale image from its ramp, range and label.
 void refreshLegend(ViewerContext& ctx);
+void refreshLegendImage(LegendState& legend);
 
 // The lowest height of every grid (no-data left out), mesh node and vector
 // vertex; 0 for a scene without any.

@@ -289,6 +289,26 @@ const OptionSpec optionTable[] = {
          o.framesPerStep = static_cast<int>(k);
          return "";
      }},
+    {"--scalebar", nullptr, "a scale bar with a round length, measured at the view's\ncentre (as the scene's scalebar line)",
+     Effect::Images,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.scaleBar = true;
+         return "";
+     }},
+    {"--north", nullptr, "a north arrow turned with the heading (as the scene's\nnorth line)", Effect::Images,
+     [](const std::string&, RenderOptions& o) -> std::string {
+         o.northArrow = true;
+         return "";
+     }},
+    {"--legend", "CORNER",
+     "the legends' corner: top-left, top-right, bottom-left or\nbottom-right; a second ramp-coloured layer gets its own\n"
+     "legend (as the scene's legend line)",
+     Effect::Images,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!mapCornerOf(v, o.legendCorner)) return "is not top-left, top-right, bottom-left or bottom-right";
+         o.legendGiven = true;
+         return "";
+     }},
     {"--probe", "X,Y", "report each file's value at map point X,Y", Effect::Always,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (!parsePair(v, o.probeX, o.probeY)) return "is not X,Y in map coordinates (e.g. 512.5,256)";
@@ -403,6 +423,15 @@ std::string incoherence(const RenderOptions& options, const std::vector<const Op
 
 bool drawsFrames(const RenderOptions& options) {
     return !options.still && (options.frames || !seriesProduct(options));
+}
+
+void applyFurnitureOptions(const RenderOptions& options, MapFurniture& furniture) {
+    furniture.scaleBar = furniture.scaleBar || options.scaleBar;
+    furniture.northArrow = furniture.northArrow || options.northArrow;
+    if (options.legendGiven) {
+        furniture.legendGiven = true;
+        furniture.legendCorner = options.legendCorner;
+    }
 }
 
 std::vector<std::string> renderOptionNames() {

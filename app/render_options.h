@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/label_template.h"
+#include "model/map_furniture.h"
 #include "readers/series_time.h"
 
 // Where the camera stands.
@@ -54,6 +55,10 @@ struct RenderOptions {
     int framesPerStep = 1;    // --frames-per-step K, 1..1000: K frames per series file
     double lod = 0;           // --lod [ERR]: grids through the tile tree within ERR pixels; 0 off
     size_t lodMemoryBytes = 0;  // --lod-memory MB: the bound of what lod terrain holds; 0: the scene's or 1 GB
+    bool scaleBar = false;    // --scalebar: a scale bar in every image
+    bool northArrow = false;  // --north: a north arrow in every image
+    bool legendGiven = false; // --legend CORNER: the legends' corner, and a second legend
+    MapCorner legendCorner = MapCorner::topRight;
     bool help = false;        // --help: print renderUsage(), do nothing else
     bool version = false;     // --version: print renderVersion(), do nothing else
 };
@@ -72,6 +77,9 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
 // (--probe, --csv, --envelope, --series-range) it does, with one only when
 // --frames asks for them too; never with --still.
 bool drawsFrames(const RenderOptions& options);
+
+// --scalebar, --north and --legend over the scene's own furniture lines.
+void applyFurnitureOptions(const RenderOptions& options, MapFurniture& furniture);
 
 // The names of every option, in the order --help lists them.
 std::vector<std::string> renderOptionNames();

@@ -629,6 +629,7 @@ int renderWithOptions(const RenderOptions& options) {
     for (const std::string& line : scene.ignored) report(line);
     takeGivenView(scene, options);
     if (!options.cameraPath.empty()) scene.cameraPathFile = options.cameraPath;
+    applyFurnitureOptions(options, scene.furniture);
     if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {
         report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");

@@ -14,6 +14,7 @@
 #include "model/layers.h"
 #include "model/lod_settings.h"
 #include "model/series_time_rule.h"
+#include "model/map_furniture.h"
 
 enum LayerKind : int { kindNone = -1, kindGrid = 0, kindMesh = 1, kindVector = 2 };
 
@@ -89,6 +90,10 @@ struct ViewState {
     LegendState legend;
     // Raised by a view fit whose far corner lies beyond the usual 10000.
     double farPlane = 10000;
+    // With "legend": the second ramp-coloured layer's legend (key l shows and
+    // hides both through legend.visible).
+    LegendState secondLegend;
+    MapFurniture furniture;
 };
 
 struct InputState {

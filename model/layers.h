@@ -54,7 +54,7 @@ struct LayerStyle {
     std::string rampFile;   // a colour file (gdaldem color-relief format)
     StyleRange range = StyleRange::Auto;
     double min = 0, max = 0;  // the range in use once resolved
-    int lineNumber = 0;       // of the ramp line, for messages
+    int lineNumber = 0;       // of the ramp line, for messages and the order of legends
     ColourRamp ramp;          // valid once rampReady
     bool rampReady = false;
     std::string label;

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include "geometry/legend_composite.h"
+#include "output/map_furniture_composite.h"
 #include "render/frame.h"
 #include "render/lod_terrain_draw.h"
 #include "render/offscreen_target.h"
@@ -138,7 +139,7 @@ bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, Captured
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     if (!done) image = CapturedImage{};
-    else compositeLegend(ctx.view.legend, factor, image);
+    else compositeMapFurniture(ctx, factor, image);
     return done;
 }
 

@@ -27,8 +27,9 @@ enum class CaptureMethod {
 // Leaves the default framebuffer bound with the window's viewport and
 // projection. On failure (no memory, no framebuffer objects) returns false
 // with a one-line error and leaves `image` empty. A scene with style keywords
-// gets lines and points factor times wider; a visible legend is composited
-// into the image at factor scale (compositeLegend).
+// gets lines and points factor times wider; a visible legend and the map
+// furniture are composited into the image at factor scale
+// (output/map_furniture_composite.h).
 bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, CapturedImage& image,
                   std::string& error);
 

@@ -7,10 +7,10 @@
 
 #include <GL/glew.h>
 
-#include "geometry/legend_composite.h"
 #include "geometry/lod_depth_range.h"
 #include "model/context.h"
 #include "render/gl_setup.h"
+#include "render/map_furniture_draw.h"
 
 constexpr double kPi = 3.14159265358979;
 
@@ -205,26 +205,6 @@ static void drawVectorField(const VectorFieldLayer& field) {
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
-// The legend's window-scale image in its corner, blended over the frame.
-static void drawLegend(const ViewState& view) {
-    const LegendState& legend = view.legend;
-    if (!legend.present || !legend.visible || legend.rgba.empty()) return;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const PixelBox box = legendPlacement(viewport[2], viewport[3], legend.imageWidth, legend.imageHeight, 1.0);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Rows are stored top-down: drawn downwards from the box's top edge.
-    glWindowPos2i(viewport[0] + box.left, viewport[1] + viewport[3] - box.top);
-    glPixelZoom(1, -1);
-    glDrawPixels(legend.imageWidth, legend.imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, legend.rgba.data());
-    glPixelZoom(1, 1);
-    glPopAttrib();
-}
-
 std::string activeLayerName(const ViewerContext& ctx) {
     const ViewState& view = ctx.view;
     if (view.activeLayerKind == kindGrid) return ctx.layers.grids[view.activeLayerIndex].name;
@@ -311,7 +291,7 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     // Images get the legend composited at their own scale after capture.
-    if (!view.capturing) drawLegend(view);
+    if (!view.capturing) drawWindowLegends(view);
 }
 
 // Layers drawn a few centimetres above the terrain: stacked grids and vector

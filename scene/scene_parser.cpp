@@ -200,7 +200,8 @@ static size_t wordsNeeded(const std::string& keyword) {
     } needs[] = {{"out_dir", 2}, {"pos", 4},    {"angles", 3},  {"tilesize", 2}, {"vector_field", 8},
                  {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1},
                  {"time_from_name", 2}, {"time_file", 2}, {"lod_memory", 2}, {"camera_path", 2},
-                 {"vector_field_series", 8}};
+                 {"vector_field_series", 8}, {"legend", 1},
+                 {"scalebar", 1}, {"north", 1}};
     for (const auto& need : needs)
         if (keyword == need.keyword) return need.words;
     return 0;
@@ -220,6 +221,26 @@ static std::string lineProblem(const Words& words) {
     return "";
 }
 
+// "legend" takes at most a corner.
+static std::string furnitureLineProblem(const Words& words) {
+    MapCorner corner;
+    if (words.size() >= 2 && !mapCornerOf(words[1], corner))
+        return "legend takes top-left, top-right, bottom-left or bottom-right, not '" + words[1] +
+               "': line ignored";
+    return "";
+}
+
+static void applyFurnitureLine(MapFurniture& furniture, const Words& words) {
+    if (words[0] == "scalebar") {
+        furniture.scaleBar = true;
+    } else if (words[0] == "north") {
+        furniture.northArrow = true;
+    } else {
+        furniture.legendGiven = true;
+        if (words.size() >= 2) mapCornerOf(words[1], furniture.legendCorner);
+    }
+}
+
 SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
     SceneDescription scene;
     TifDirSource tifDir;
@@ -233,6 +254,9 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             continue;
         }
         const std::string problem = lineProblem(words);
+        const std::string cornerProblem = keyword == "legend" ? furnitureLineProblem(words) : "";
+        if (problem.empty() && !cornerProblem.empty())
+            scene.ignored.push_back("scene line " + std::to_string(numbered.number) + ": " + cornerProblem);
         if (!problem.empty())
             scene.ignored.push_back("scene line " + std::to_string(numbered.number) + ": " + problem);
         if (words.size() < wordsNeeded(keyword)) continue;
@@ -255,6 +279,8 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             else
                 scene.ignored.push_back("scene line " + std::to_string(numbered.number) +
                                         ": lod_memory needs a positive number of megabytes: line ignored");
+        } else if (keyword == "legend" || keyword == "scalebar" || keyword == "north") {
+            if (cornerProblem.empty()) applyFurnitureLine(scene.furniture, words);
         } else if (keyword == "tilesize") {
             scene.tileSize = windowSizeOf(words[1]);
         } else if (keyword == "vector_field") {

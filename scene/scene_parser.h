@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/layers.h"
+#include "model/map_furniture.h"
 #include "model/scene_setup.h"
 #include "model/series_time_rule.h"
 #include "scene/scene_lines.h"
@@ -28,6 +29,7 @@ struct SceneDescription {
     SeriesTimeRule timeRule;              // the last "time_from_name" or "time_file" line
     size_t lodMemoryBytes = 0;            // the last usable "lod_memory <MB>" line; 0: none
     std::string cameraPathFile;           // the last "camera_path" line; empty: none
+    MapFurniture furniture;               // "legend [corner]", "scalebar", "north"
     // Scene-wide style: "light" (the last one) and "exaggerate".
     bool lightGiven = false;
     double lightAzimuth = 315, lightAltitude = 45;

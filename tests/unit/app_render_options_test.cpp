@@ -67,6 +67,20 @@ TEST(RenderOptions, DefaultsAndEveryOptionInBothSpellings) {
 
     ASSERT_TRUE(parse({"s", "--series-range", "--verbose"}, o, error)) << error;
     EXPECT_TRUE(o.printRange && o.verbose);
+
+    // The furniture options over the scene's own lines: switches add, the
+    // corner replaces the scene's.
+    ASSERT_TRUE(parse({"s", "--still", "--scalebar", "--legend=bottom-left"}, o, error)) << error;
+    MapFurniture furniture;
+    furniture.northArrow = true;
+    furniture.legendCorner = MapCorner::topLeft;
+    applyFurnitureOptions(o, furniture);
+    EXPECT_TRUE(furniture.scaleBar && furniture.northArrow && furniture.legendGiven);
+    EXPECT_EQ(furniture.legendCorner, MapCorner::bottomLeft);
+    ASSERT_TRUE(parse({"s", "--north"}, o, error)) << error;
+    furniture = MapFurniture{};
+    applyFurnitureOptions(o, furniture);
+    EXPECT_TRUE(furniture.northArrow && !furniture.scaleBar && !furniture.legendGiven);
 }
 
 TEST(RenderOptions, SeriesProductsAloneDrawNoFrames) {
@@ -265,6 +279,10 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--range", "1,inf"}, "--range: '1,inf' is not MIN,MAX"},
         {{"s", "--range", "1"}, "--range: '1' is not MIN,MAX"},
         {{"s", "--frames=yes"}, "--frames takes no value"},
+        {{"s", "--legend", "top"}, "--legend: 'top' is not top-left, top-right, bottom-left or bottom-right"},
+        {{"s", "--legend"}, "--legend needs a value"},
+        {{"s", "--north=yes"}, "--north takes no value"},
+        {{"s", "--envelope", "e", "--scalebar"}, "--scalebar has no effect: --probe, --csv, --envelope"},
         // Options that would have no effect.
         {{"s", "--still", "--video", "a.mp4"},
          "--video has no effect with --still, which draws one image and no series"},
