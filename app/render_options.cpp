@@ -178,13 +178,15 @@ const OptionSpec optionTable[] = {
          return "";
      }},
     {"--label", "KIND",
-     "label on every frame: none (default), name, number\n(the number in the file name, else the step)",
+     "label on every frame: none (default), name, number\n(the number in the file name, else the step), time\n"
+     "(a mesh result's time of the step)",
      Effect::Frames,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (v == "none") o.label = FrameLabel::None;
          else if (v == "name") o.label = FrameLabel::Name;
          else if (v == "number") o.label = FrameLabel::Number;
-         else return "is not none, name or number";
+         else if (v == "time") o.label = FrameLabel::Time;
+         else return "is not none, name, number or time";
          return "";
      }},
     {"--range", "MIN,MAX",
@@ -426,7 +428,7 @@ SeriesRange partOfSeries(long long total, int index, int count) {
 }
 
 std::string frameLabelText(FrameLabel label, const std::string& name, long long step) {
-    if (label == FrameLabel::Name) return name;
+    if (label == FrameLabel::Name || label == FrameLabel::Time) return name;
     if (label != FrameLabel::Number) return std::string();
     const size_t last = name.find_last_of("0123456789");
     if (last == std::string::npos) return std::to_string(step);

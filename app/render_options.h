@@ -10,6 +10,7 @@ enum class FrameLabel {
     None,
     Name,    // the result file's name
     Number,  // the number its name carries, else its step in the series
+    Time,    // a mesh result's time of the step, as the file gives it (a file series: its name)
 };
 
 // Where the camera stands.

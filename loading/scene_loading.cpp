@@ -1,5 +1,6 @@
 #include "loading/scene_loading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,9 @@
 
 #include "model/file_checks.h"
 #include "model/no_data.h"
+#include "model/mesh_result_layer.h"
 #include "readers/mesh_reader.h"
+#include "readers/mesh_result_source.h"
 #include "readers/raster_reader.h"
 #include "readers/raster_tiles.h"
 #include "readers/vector_reader.h"
@@ -49,7 +52,37 @@ static void loadGrid(GridLayer grid, SceneLayers& layers) {
     layers.grids.push_back(std::move(grid));
 }
 
+// The result's mesh as the layer's nodes (at the bed; 0 where there is none)
+// and triangles, and its first step; a file that cannot be opened or read
+// leaves the layer out.
+static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
+    MeshResultSource& source = *mesh.result;
+    if (!openMeshResultSource(source) || !readMeshResultStep(source, 0, source.shown)) return;
+    const MeshResult& result = source.mesh;
+    const size_t count = result.nodeX.size();
+    mesh.nodes.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const float z = k < source.shown.bed.size() ? source.shown.bed[k] : NAN;
+        mesh.nodes[k] = {result.nodeX[k], result.nodeY[k], std::isnan(z) ? 0.0 : static_cast<double>(z), 0};
+    }
+    mesh.triangles.resize(result.triangles.size());
+    for (size_t t = 0; t < result.triangles.size(); ++t)
+        for (int c = 0; c < 3; ++c) mesh.triangles[t].n[c] = result.triangles[t][c];
+    if (count > 0) {
+        mesh.minX = mesh.maxX = result.nodeX[0];
+        mesh.minY = mesh.maxY = result.nodeY[0];
+    }
+    for (size_t k = 0; k < count; ++k) {
+        mesh.minX = std::min(mesh.minX, result.nodeX[k]);
+        mesh.maxX = std::max(mesh.maxX, result.nodeX[k]);
+        mesh.minY = std::min(mesh.minY, result.nodeY[k]);
+        mesh.maxY = std::max(mesh.maxY, result.nodeY[k]);
+    }
+    layers.meshes.push_back(std::move(mesh));
+}
+
 static void loadMeshEntry(MeshLayer mesh, SceneLayers& layers) {
+    if (mesh.result) return loadMeshResult(std::move(mesh), layers);
     if (refuseSpecialFile(mesh.basePath + ".node") || !fileExists(mesh.basePath + ".node")) return;
     loadMesh(mesh);
     layers.meshes.push_back(std::move(mesh));

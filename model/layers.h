@@ -13,6 +13,8 @@
 
 // A grid's level-of-detail tiles (geometry/lod_terrain.h); null without lod.
 struct LodTerrain;
+// The result file of a mesh_result line (model/mesh_result_layer.h).
+struct MeshResultSource;
 
 // Raster cell values. Shared between the records and plain values that hold
 // one raster (a stacked grid's base, a worker's cells): a write through one
@@ -134,6 +136,13 @@ struct MeshLayer {
     GLBuffer normalBuffer;
     // Triangles actually in the buffers: triangles with invalid corners are left out.
     int32_t builtTriangleCount = 0;
+    // Ramp-coloured meshes, as grids: each vertex's place on the ramp and
+    // the ramp's texture (empty without a ramp).
+    GLBuffer rampCoordinateBuffer;
+    GLTexture rampTexture;
+    // A mesh_result line: the file, its quantity and the step shown; null
+    // for a mesh line.
+    std::shared_ptr<MeshResultSource> result;
 };
 
 struct VectorLayer {

@@ -7,6 +7,7 @@
 
 #include "geometry/grid_geometry.h"
 #include "geometry/mesh_geometry.h"
+#include "geometry/mesh_result_geometry.h"
 #include "geometry/vector_field_geometry.h"
 #include "geometry/vector_geometry.h"
 #include "model/alloc_report.h"
@@ -74,7 +75,9 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
 }
 
 void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
-    MeshGeometry g = computeMeshGeometry(mesh, mesh.minX, mesh.minY);
+    const bool fromResult = mesh.result && mesh.result->drawing != MeshResultDrawing::Bed;
+    MeshGeometry g = fromResult ? computeMeshResultGeometry(mesh, *mesh.result, mesh.minX, mesh.minY)
+                                : computeMeshGeometry(mesh, mesh.minX, mesh.minY);
     if (g.failed) return;
     raiseSceneTop(ctx, g.positions);
     const size_t vertexBytes = g.positions.size() * sizeof(float);
@@ -83,6 +86,14 @@ void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
     uploadBuffer(mesh.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
                  g.indices.size() * sizeof(uint32_t));
     uploadBuffer(mesh.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
+    if (!g.rampCoordinates.empty()) {
+        uploadBuffer(mesh.rampCoordinateBuffer, GL_ARRAY_BUFFER, g.rampCoordinates.data(),
+                     g.rampCoordinates.size() * sizeof(float));
+        uploadRampTexture(mesh.rampTexture, mesh.style.ramp);
+    } else {
+        mesh.rampCoordinateBuffer.reset();
+        mesh.rampTexture.reset();
+    }
     mesh.builtTriangleCount = g.triangleCount;
 }
 

@@ -228,7 +228,7 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--part", "0/4"}, "--part: '0/4' is not I/N with 1 <= I <= N (e.g. 2/4)"},
         {{"s", "--part", "5/4"}, "--part: '5/4' is not I/N"},
         {{"s", "--part", "1/"}, "--part: '1/' is not I/N"},
-        {{"s", "--label", "Name"}, "--label: 'Name' is not none, name or number"},
+        {{"s", "--label", "Name"}, "--label: 'Name' is not none, name, number or time"},
         {{"s", "--probe", "1;2"}, "--probe: '1;2' is not X,Y in map coordinates (e.g. 512.5,256)"},
         {{"s", "--probe", "nan,2"}, "--probe: 'nan,2' is not X,Y"},
         {{"s", "--probe", "1,2,3"}, "--probe: '1,2,3' is not X,Y"},

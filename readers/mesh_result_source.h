@@ -1,0 +1,17 @@
+// The file behind a mesh_result layer: opened once, then read one step at a
+// time (only what the step changes: the quantity, the depth a water layer
+// needs, and the bed when it moves).
+#pragma once
+
+#include "model/mesh_result_layer.h"
+
+// Opens source.path and finds source.quantityName among its quantities
+// (derived ones included). Water quantities (depth, stage) also find the
+// depth. False with one line "mesh result PATH: ..." when the file cannot be
+// opened or has no such quantity (the line then lists those it has).
+bool openMeshResultSource(MeshResultSource& source);
+
+// Reads step (0-based) of the source into `into` (whose bed, when the bed is
+// fixed and `into` holds it already, is kept rather than read again). False
+// (with the reader's line) when a read fails; `into` is then unchanged.
+bool readMeshResultStep(const MeshResultSource& source, int step, MeshStepValues& into);
