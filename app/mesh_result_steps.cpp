@@ -64,9 +64,14 @@ ValueRange meshSeriesRange(const MeshLayer& mesh) {
 
 const MeshLayer* meshSeriesLayer(const ViewerContext& ctx) {
     if (!ctx.layers.tifDirs.empty()) return nullptr;
-    for (const MeshLayer& mesh : ctx.layers.meshes)
-        if (mesh.result) return &mesh;
-    return nullptr;
+    const MeshLayer* first = nullptr;
+    for (const MeshLayer& mesh : ctx.layers.meshes) {
+        if (!mesh.result) continue;
+        const MeshResultSource& source = *mesh.result;
+        if (source.mesh.quantities[static_cast<size_t>(source.quantity)].timeVarying) return &mesh;
+        if (!first) first = &mesh;
+    }
+    return first;
 }
 
 int meshSeriesLength(const ViewerContext& ctx) {

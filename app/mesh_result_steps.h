@@ -16,7 +16,8 @@ ValueRange meshOwnRange(const MeshLayer& mesh);
 ValueRange meshSeriesRange(const MeshLayer& mesh);
 
 // The mesh results are the scene's series when it has no tif_dir: the steps
-// of its first mesh_result layer. Null when they are not.
+// of its first mesh_result layer whose quantity changes over time (else its
+// first). Null when they are not.
 const MeshLayer* meshSeriesLayer(const ViewerContext& ctx);
 int meshSeriesLength(const ViewerContext& ctx);
 

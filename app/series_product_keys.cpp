@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/mesh_result_products.h"
+#include "app/mesh_result_steps.h"
 #include "app/probe.h"
 #include "app/series_grid.h"
 #include "app/series_products.h"
@@ -35,7 +37,9 @@ void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
     }
     if (!listSessionSeries(ctx, session.series)) return;
     const ProbePick& pick = session.probe.pick;
-    const std::vector<HydrographRow> rows = seriesHydrograph(ctx, session.series.names, pick.x, pick.y);
+    const std::vector<HydrographRow> rows = meshSeriesLayer(ctx)
+                                                ? meshHydrograph(ctx, pick.x, pick.y)
+                                                : seriesHydrograph(ctx, session.series.names, pick.x, pick.y);
     std::string written, error;
     if (!writeHydrographFiles(ctx, rows, ctx.layers.outDirs[0], pick.x, pick.y, written, error)) {
         say(error);
@@ -45,6 +49,10 @@ void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
 }
 
 void showEnvelope(ViewerContext& ctx, ViewerSession& session) {
+    if (meshSeriesLayer(ctx)) {
+        say("envelope of mesh results: use vemo-render --envelope");
+        return;
+    }
     if (!listSessionSeries(ctx, session.series)) return;
     EnvelopeResult envelope;
     std::string error;

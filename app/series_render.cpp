@@ -18,6 +18,7 @@
 #include "app/batch_shots.h"
 #include "app/fit_view.h"
 #include "app/layer_styles.h"
+#include "app/mesh_result_products.h"
 #include "app/mesh_result_steps.h"
 #include "app/navigation.h"
 #include "app/series_grid.h"
@@ -295,8 +296,15 @@ int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
             ++failures;
         }
     }
-    if (options.probe) std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
-    (void)ctx;
+    if (options.probe) {
+        std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
+        std::string error;
+        if (!options.csv.empty() &&
+            !writeHydrographCsv(meshHydrograph(ctx, options.probeX, options.probeY), options.csv, error)) {
+            report(error);
+            ++failures;
+        }
+    }
     return failures;
 }
 
