@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "app/mesh_result_steps.h"
+#include "geometry/mesh_envelope_raster.h"
 #include "geometry/mesh_probe.h"
 #include "model/mesh_result_layer.h"
+#include "output/envelope_writer.h"
+#include "output/mesh_envelope_writer.h"
 #include "readers/cell_lookup.h"
+#include "readers/mesh_envelope.h"
 #include "readers/mesh_result_source.h"
 
 namespace {
@@ -61,4 +65,20 @@ std::vector<HydrographRow> meshHydrograph(const ViewerContext& ctx, double x, do
         rows.push_back(row);
     }
     return rows;
+}
+
+bool writeMeshSeriesEnvelope(const ViewerContext& ctx, const std::string& dir, double cellSize, std::string& error) {
+    const MeshLayer* mesh = meshSeriesLayer(ctx);
+    if (!mesh) {
+        error = "no mesh result for an envelope";
+        return false;
+    }
+    MeshEnvelope envelope;
+    if (!computeMeshEnvelope(*mesh->result, envelope, error) ||
+        !writeMeshEnvelope(envelope, mesh->result->mesh, dir + "/envelope.nc", error))
+        return false;
+    if (cellSize <= 0) return true;
+    EnvelopeResult raster;
+    return rasteriseMeshEnvelope(mesh->result->mesh, envelope, cellSize, raster, error) &&
+           writeEnvelope(raster, dir, error);
 }

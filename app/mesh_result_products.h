@@ -19,3 +19,9 @@ std::string meshProbeText(const MeshLayer& mesh, double x, double y, bool& insid
 // (water: bed + depth, where wet), else the value. Each step reads only the
 // layer's quantity (and, for water, the depth).
 std::vector<HydrographRow> meshHydrograph(const ViewerContext& ctx, double x, double y);
+
+// The envelope of the scene's mesh series (readers/mesh_envelope.h) as
+// <dir>/envelope.nc (UGRID), and with cellSize > 0 also rasterised into
+// <dir>/envelope_max.tif, envelope_arrival.tif and envelope_duration.tif.
+// False with a one-line error.
+bool writeMeshSeriesEnvelope(const ViewerContext& ctx, const std::string& dir, double cellSize, std::string& error);

@@ -50,7 +50,10 @@ void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
 
 void showEnvelope(ViewerContext& ctx, ViewerSession& session) {
     if (meshSeriesLayer(ctx)) {
-        say("envelope of mesh results: use vemo-render --envelope");
+        std::string error;
+        if (ctx.layers.outDirs.empty()) say("envelope: no out_dir in the scene");
+        else if (!writeMeshSeriesEnvelope(ctx, ctx.layers.outDirs[0], 0, error)) say(error);
+        else say("envelope of " + std::to_string(meshSeriesLength(ctx)) + " steps: " + ctx.layers.outDirs[0] + "/envelope.nc");
         return;
     }
     if (!listSessionSeries(ctx, session.series)) return;

@@ -267,6 +267,10 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
             ++failures;
         }
     }
+    if (options.envelopeCell > 0) {
+        report("--envelope-cell rasterises a mesh envelope: the tif_dir's envelope is made of cells already");
+        ++failures;
+    }
     if (!options.envelopeDir.empty() && interruptSignal() == 0) {
         EnvelopeResult envelope;
         if (!readyFolder(options.envelopeDir, "envelope folder")) {
@@ -302,6 +306,14 @@ int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
         if (!options.csv.empty() &&
             !writeHydrographCsv(meshHydrograph(ctx, options.probeX, options.probeY), options.csv, error)) {
             report(error);
+            ++failures;
+        }
+    }
+    if (!options.envelopeDir.empty() && interruptSignal() == 0) {
+        std::string error;
+        if (!readyFolder(options.envelopeDir, "envelope folder") ||
+            !writeMeshSeriesEnvelope(ctx, options.envelopeDir, options.envelopeCell, error)) {
+            if (!error.empty()) report(error);
             ++failures;
         }
     }

@@ -1,17 +1,20 @@
-// The probe and hydrograph of mesh results against the file read straight
-// through the netCDF library: exact at nodes, linear within triangles, the
-// face's own value for face data.
+// The probe, hydrograph and envelope of mesh results against the file read
+// straight through the netCDF library: exact at nodes, linear within
+// triangles, the face's own value for face data.
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <gdal.h>
 #include <netcdf.h>
 
 #include <gtest/gtest.h>
 
 #include "app/mesh_result_products.h"
 #include "app/probe.h"
+#include "readers/envelope.h"
+#include "readers/mesh_result_reader.h"
 #include "readers/cell_lookup.h"
 #include "tests/support/mesh_result_fixtures.h"
 #include "tests/support/message_capture.h"
@@ -132,6 +135,70 @@ TEST_F(MeshResultProbe, OffTheMeshIsOutside) {
     load("depth");
     EXPECT_EQ(probeLine(ctx, 150, 20), "probe x 150.000 y 20.000: " + path + " depth outside outside every grid");
     EXPECT_EQ(probeLine(ctx, 15, 25), "probe x 15.000 y 25.000: " + path + " depth 2.5");
+}
+
+// The envelope over the three steps, written as UGRID: read back through the
+// netCDF library it holds, per node, the greatest depth over the steps where
+// the depth is above 0.01, the first such step and their number (no-data for
+// nodes never wet); our own reader opens it as a mesh with those on its
+// nodes. Rasterised, a cell takes the maximum linear over its triangle.
+TEST_F(MeshResultProbe, TheEnvelopeHoldsMaximumArrivalAndDurationPerNode) {
+    load("depth");
+    std::string error;
+    ASSERT_TRUE(writeMeshSeriesEnvelope(ctx, dir.path, 5, error)) << error;
+    const std::string written = dir.file("envelope.nc");
+    const std::vector<float> maximum = fileValues<float>(written, "envelope_max");
+    const std::vector<int> arrival = fileValues<int>(written, "envelope_arrival");
+    const std::vector<int> duration = fileValues<int>(written, "envelope_duration");
+    ASSERT_EQ(maximum.size(), x.size());
+    std::vector<std::vector<float>> steps;
+    for (int step = 0; step < 3; ++step) steps.push_back(fileValues<float>(path, "mesh2d_waterdepth", step));
+    int wetNodes = 0, dryNodes = 0;
+    for (size_t k = 0; k < x.size(); ++k) {
+        float most = envelopeMaximumNoData;
+        int first = envelopeCountNoData, count = 0;
+        for (int step = 0; step < 3; ++step) {
+            if (!(steps[step][k] > 0.01f)) continue;
+            if (first < 0) first = step + 1;
+            most = count++ == 0 ? steps[step][k] : std::max(most, steps[step][k]);
+        }
+        EXPECT_EQ(maximum[k], most) << "node " << k;
+        EXPECT_EQ(arrival[k], first) << "node " << k;
+        EXPECT_EQ(duration[k], count == 0 ? envelopeCountNoData : count) << "node " << k;
+        ++(count == 0 ? dryNodes : wetNodes);
+    }
+    EXPECT_GT(wetNodes, 0);
+    EXPECT_GT(dryNodes, 0);
+
+    MeshResult reopened;
+    ASSERT_TRUE(openMeshResult(written, reopened));
+    EXPECT_EQ(reopened.nodeX, x);
+    const int q = findMeshQuantity(reopened, "envelope_max");
+    ASSERT_GE(q, 0);
+    EXPECT_EQ(reopened.quantities[q].location, MeshLocation::Node);
+
+    // Cells of 5 m from (0, 0), rows from the top at y = 50: the maximum is
+    // 8 - 0.1 x wherever every corner was ever wet (x up to 70).
+    GDALAllRegister();
+    GDALDatasetH raster = GDALOpen(dir.file("envelope_max.tif").c_str(), GA_ReadOnly);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_EQ(GDALGetRasterXSize(raster), 20);
+    ASSERT_EQ(GDALGetRasterYSize(raster), 10);
+    std::vector<float> cells(200);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(raster, 1), GF_Read, 0, 0, 20, 10, cells.data(), 20, 10, GDT_Float32,
+                           0, 0),
+              CE_None);
+    GDALClose(raster);
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 20; ++column) {
+            const double cx = 5 * column + 2.5;
+            const float cell = cells[row * 20 + column];
+            if (cx < 70) {
+                EXPECT_NEAR(cell, 8 - 0.1 * cx, 1e-5) << column << "," << row;
+            } else if (cx > 80) {
+                EXPECT_EQ(cell, envelopeMaximumNoData) << column << "," << row;
+            }
+        }
 }
 
 }  // namespace
