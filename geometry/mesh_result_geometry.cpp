@@ -135,3 +135,61 @@ MeshValueRange meshResultDrawnRange(const MeshResultSource& source, const MeshSt
     }
     return range;
 }
+
+VectorFieldGeometry computeMeshResultArrows(const MeshLayer& layer, const MeshResultSource& source, double originX,
+                                            double originY) {
+    VectorFieldGeometry g;
+    const MeshResult& mesh = source.mesh;
+    const std::vector<float>& velocity = source.shown.velocity;
+    const double scale = layer.style.arrowScale;
+    if (source.quantity < 0 || !(scale > 0) || velocity.size() < 2 * static_cast<size_t>(meshFaceCount(mesh)))
+        return g;
+    g.empty = false;
+    const Color colour = layer.style.hasRamp && layer.style.rampReady ? layer.color : Color{1, 1, 1};
+    try {
+        // Per face: the drawn corners' summed height and their count.
+        const size_t faces = static_cast<size_t>(meshFaceCount(mesh));
+        std::vector<double> sum(3 * faces, 0.0);
+        std::vector<int32_t> corners(faces, 0);
+        for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+            const Corners drawn = cornersOf(source, source.shown, t);
+            if (!drawn.drawn) continue;
+            const size_t face = static_cast<size_t>(mesh.triangleFace[t]);
+            for (int c = 0; c < 3; ++c) sum[3 * face + 2] += drawn.z[c];
+            corners[face] += 3;
+        }
+        const double cosBarb = std::cos(0.436332), sinBarb = std::sin(0.436332);
+        for (size_t f = 0; f < faces; ++f) {
+            const double u = velocity[2 * f], v = velocity[2 * f + 1];
+            if (corners[f] == 0 || !std::isfinite(u) || !std::isfinite(v)) continue;
+            double x = 0, y = 0;
+            for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) {
+                x += mesh.nodeX[static_cast<size_t>(mesh.faceNodes[static_cast<size_t>(k)])];
+                y += mesh.nodeY[static_cast<size_t>(mesh.faceNodes[static_cast<size_t>(k)])];
+            }
+            const double nodes = static_cast<double>(mesh.faceStart[f + 1] - mesh.faceStart[f]);
+            x = x / nodes - originX;
+            y = y / nodes - originY;
+            const float z = static_cast<float>(sum[3 * f + 2] / corners[f] + 0.05);
+            const double du = u * scale, dv = v * scale;
+            const double tipX = x + du, tipY = y + dv;
+            const double bx = -du * 0.25, by = -dv * 0.25;
+            const float tip[2] = {static_cast<float>(tipX), static_cast<float>(tipY)};
+            g.positions.insert(g.positions.end(),
+                               {static_cast<float>(x), static_cast<float>(y), z, tip[0], tip[1], z, tip[0], tip[1], z,
+                                static_cast<float>(tipX + bx * cosBarb - by * sinBarb),
+                                static_cast<float>(tipY + bx * sinBarb + by * cosBarb), z, tip[0], tip[1], z,
+                                static_cast<float>(tipX + bx * cosBarb + by * sinBarb),
+                                static_cast<float>(tipY - bx * sinBarb + by * cosBarb), z});
+            for (int k = 0; k < 6; ++k) g.colors.insert(g.colors.end(), colour.begin(), colour.end());
+        }
+    } catch (const std::bad_alloc&) {
+        reportAllocationFailure(AllocatedKind::floats);
+        VectorFieldGeometry failed;
+        failed.failed = true;
+        failed.empty = false;
+        return failed;
+    }
+    g.vertexCount = static_cast<int32_t>(g.positions.size() / 3);
+    return g;
+}

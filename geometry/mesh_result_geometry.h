@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geometry/mesh_geometry.h"
+#include "geometry/vector_field_geometry.h"
 #include "model/layers.h"
 #include "model/mesh_result_layer.h"
 
@@ -24,3 +25,10 @@ struct MeshValueRange {
     double min = 0, max = 0;
 };
 MeshValueRange meshResultDrawnRange(const MeshResultSource& source, const MeshStepValues& step);
+
+// Arrows of a layer with "arrows <scale>": from the centre of every face it
+// draws (its corners' mean), 0.05 above the drawn surface there, along
+// scale x the face's velocity, with two barbs as vector fields have. White
+// over a flat-coloured surface, the layer's colour over a ramp-coloured one.
+VectorFieldGeometry computeMeshResultArrows(const MeshLayer& layer, const MeshResultSource& source, double originX,
+                                            double originY);

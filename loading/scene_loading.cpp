@@ -57,6 +57,7 @@ static void loadGrid(GridLayer grid, SceneLayers& layers) {
 // leaves the layer out.
 static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
     MeshResultSource& source = *mesh.result;
+    source.arrows = mesh.style.arrowScale > 0;
     if (!openMeshResultSource(source) || !readMeshResultStep(source, 0, source.shown)) return;
     const MeshResult& result = source.mesh;
     const size_t count = result.nodeX.size();

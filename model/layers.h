@@ -140,6 +140,10 @@ struct MeshLayer {
     // the ramp's texture (empty without a ramp).
     GLBuffer rampCoordinateBuffer;
     GLTexture rampTexture;
+    // A mesh_result line with "arrows": one arrow per face (GL_LINES).
+    GLBuffer arrowVertexBuffer;
+    GLBuffer arrowColorBuffer;
+    int32_t arrowVertexCount = 0;
     // A mesh_result line: the file, its quantity and the step shown; null
     // for a mesh line.
     std::shared_ptr<MeshResultSource> result;

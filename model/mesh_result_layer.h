@@ -23,6 +23,8 @@ struct MeshStepValues {
     std::vector<float> values;
     std::vector<float> depth;
     std::vector<float> bed;
+    // With arrows: the velocity per face, interleaved x, y.
+    std::vector<float> velocity;
 };
 
 struct MeshResultSource {
@@ -33,6 +35,11 @@ struct MeshResultSource {
     int quantity = -1;       // index into mesh.quantities; -1 until opened
     int depthQuantity = -1;  // Water: the depth quantity
     MeshResultDrawing drawing = MeshResultDrawing::OnBed;
+    // Arrows ("arrows" on the layer): the vector quantity of the velocity, or
+    // of the momentum, which the depth (momentumDepth) divides; -1: none.
+    bool arrows = false;
+    int velocityQuantity = -1;
+    int momentumDepth = -1;
     MeshStepValues shown;  // the step on screen (0-based)
 };
 

@@ -213,6 +213,11 @@ static void drawMesh(const MeshLayer& mesh, int dragging, GLuint flatProgram, GL
             if (stackedMesh(mesh)) glDisable(GL_POLYGON_OFFSET_FILL);
         }
     }
+    if (dragging == 0 && mesh.arrowVertexCount > 0 && (mesh.showWireframe || mesh.showSurface)) {
+        bindArrays(mesh.arrowVertexBuffer, mesh.arrowColorBuffer);
+        glDrawArrays(GL_LINES, 0, mesh.arrowVertexCount);
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
 }
 
 static void drawVectorField(const VectorFieldLayer& field) {
@@ -337,7 +342,7 @@ static bool hasStackedLayer(const ViewerContext& ctx) {
     for (const GridLayer& grid : ctx.layers.grids)
         if (grid.add) return true;
     for (const MeshLayer& mesh : ctx.layers.meshes)
-        if (stackedMesh(mesh)) return true;
+        if (stackedMesh(mesh) || mesh.arrowVertexCount > 0) return true;
     return !ctx.layers.vectorFields.empty();
 }
 

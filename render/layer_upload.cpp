@@ -95,6 +95,15 @@ void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
         mesh.rampTexture.reset();
     }
     mesh.builtTriangleCount = g.triangleCount;
+    if (mesh.result && mesh.style.arrowScale > 0) {
+        VectorFieldGeometry arrows = computeMeshResultArrows(mesh, *mesh.result, mesh.minX, mesh.minY);
+        if (arrows.failed) return;
+        raiseSceneTop(ctx, arrows.positions);
+        const size_t bytes = arrows.positions.size() * sizeof(float);
+        uploadBuffer(mesh.arrowVertexBuffer, GL_ARRAY_BUFFER, arrows.positions.data(), bytes);
+        uploadBuffer(mesh.arrowColorBuffer, GL_ARRAY_BUFFER, arrows.colors.data(), bytes);
+        mesh.arrowVertexCount = arrows.vertexCount;
+    }
 }
 
 float buildVectorFieldGeometry(ViewerContext& ctx, VectorFieldLayer& field,
