@@ -1,5 +1,8 @@
 #include "readers/mesh_result_source.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "model/messages.h"
 #include "readers/mesh_result_reader.h"
 
@@ -81,8 +84,9 @@ bool openMeshResultSource(MeshResultSource& source) {
     source.depthQuantity = -1;
     if (source.drawing == MeshResultDrawing::Water) {
         source.depthQuantity = findMeshQuantity(mesh, "depth");
-        if (source.depthQuantity < 0) {
-            emitMessage(MessageKind::Problem, "mesh result %s: '%s' needs the bed elevation to tell wet from dry\n",
+        const bool bed = std::any_of(mesh.bed.begin(), mesh.bed.end(), [](float z) { return !std::isnan(z); });
+        if (source.depthQuantity < 0 || !bed) {
+            emitMessage(MessageKind::Problem, "mesh result %s: '%s' needs the bed elevation to draw the water over it\n",
                         source.path.c_str(), name.c_str());
             return false;
         }

@@ -110,7 +110,7 @@ def sww(path, *, moving_bed=False):
 SLOPE_LEVELS = [4.0, 6.0, 8.0]
 
 
-def sloped_bed(path):
+def sloped_bed(path, with_bed=True):
     """A 100 x 50 m triangle mesh (10 m cells, two triangles each) over a bed
     rising 0.1 eastwards from 0, under a level water surface at 4, 6 and 8 m:
     node depths max(0, level - bed), so the water reaches x = 40, 60 and 80.
@@ -144,9 +144,10 @@ def sloped_bed(path):
         time.units = "seconds since 2026-03-01 00:00:00"
         time.standard_name = "time"
         time[:] = [0.0, 1800.0, 3600.0]
-        bed_z = nc.createVariable("mesh2d_node_z", "f4", ("nNodes",))
-        bed_z.mesh, bed_z.location, bed_z.standard_name = "mesh2d", "node", "altitude"
-        bed_z[:] = 0.1 * xs
+        if with_bed:
+            bed_z = nc.createVariable("mesh2d_node_z", "f4", ("nNodes",))
+            bed_z.mesh, bed_z.location, bed_z.standard_name = "mesh2d", "node", "altitude"
+            bed_z[:] = 0.1 * xs
         depth = nc.createVariable("mesh2d_waterdepth", "f4", ("time", "nNodes"))
         depth.mesh, depth.location = "mesh2d", "node"
         depth[:] = [np.maximum(0.0, level - 0.1 * xs) for level in SLOPE_LEVELS]
@@ -172,6 +173,7 @@ def main(folder):
     ugrid(f"{folder}/ugrid_mixed.nc")
     sww(f"{folder}/fixed_bed.sww")
     sloped_bed(f"{folder}/sloped_bed.nc")
+    sloped_bed(f"{folder}/depth_without_bed.nc", with_bed=False)
     sww(f"{folder}/moving_bed.sww", moving_bed=True)
     # Malformed files: one fault each.
     ugrid(f"{folder}/no_node_coordinates.nc", topology_attrs={"node_coordinates": None})
