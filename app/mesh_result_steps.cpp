@@ -84,6 +84,12 @@ bool showMeshSeriesStep(ViewerContext& ctx, int step) {
     for (MeshLayer& mesh : ctx.layers.meshes) {
         if (!mesh.result || step < 0 || step >= meshResultStepCount(*mesh.result)) continue;
         MeshResultSource& source = *mesh.result;
+        // A layer whose picture does not change over time keeps its geometry.
+        const bool changes = source.mesh.quantities[static_cast<size_t>(source.quantity)].timeVarying ||
+                             source.mesh.bedVaries || source.velocityQuantity >= 0 ||
+                             (source.depthQuantity >= 0 &&
+                              source.mesh.quantities[static_cast<size_t>(source.depthQuantity)].timeVarying);
+        if (!changes && source.shown.step >= 0) continue;
         if (source.shown.step != step) {
             if (!readMeshResultStep(source, step, source.shown)) {
                 ok = false;

@@ -66,9 +66,15 @@ static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
         const float z = k < source.shown.bed.size() ? source.shown.bed[k] : NAN;
         mesh.nodes[k] = {result.nodeX[k], result.nodeY[k], std::isnan(z) ? 0.0 : static_cast<double>(z), 0};
     }
+    // Listed anticlockwise, whichever way the file lists its faces: the
+    // mesh geometry takes a clockwise triangle for a fault worth a line.
     mesh.triangles.resize(result.triangles.size());
-    for (size_t t = 0; t < result.triangles.size(); ++t)
-        for (int c = 0; c < 3; ++c) mesh.triangles[t].n[c] = result.triangles[t][c];
+    for (size_t t = 0; t < result.triangles.size(); ++t) {
+        const std::array<int32_t, 3>& n = result.triangles[t];
+        const double turn = (result.nodeX[n[1]] - result.nodeX[n[0]]) * (result.nodeY[n[2]] - result.nodeY[n[0]]) -
+                            (result.nodeY[n[1]] - result.nodeY[n[0]]) * (result.nodeX[n[2]] - result.nodeX[n[0]]);
+        mesh.triangles[t] = MeshTriangle{{n[0], turn < 0 ? n[2] : n[1], turn < 0 ? n[1] : n[2]}};
+    }
     if (count > 0) {
         mesh.minX = mesh.maxX = result.nodeX[0];
         mesh.minY = mesh.maxY = result.nodeY[0];
