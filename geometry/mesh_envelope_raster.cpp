@@ -51,6 +51,7 @@ bool rasteriseMeshEnvelope(const MeshResult& mesh, const MeshEnvelope& envelope,
         // Columns and rows (from the top) whose centres may lie in the triangle.
         const double left = std::min({cx[0], cx[1], cx[2]}), right = std::max({cx[0], cx[1], cx[2]});
         const double low = std::min({cy[0], cy[1], cy[2]}), high = std::max({cy[0], cy[1], cy[2]});
+        if (!std::isfinite(left + right + low + high)) continue;
         const int i0 = std::max(0, static_cast<int>(std::floor((left - x0) / cellSize - 0.5)));
         const int i1 = std::min(raster.width - 1, static_cast<int>(std::ceil((right - x0) / cellSize - 0.5)));
         const int j0 = std::max(0, static_cast<int>(std::floor((top - high) / cellSize - 0.5)));
