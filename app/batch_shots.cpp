@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/mesh_result_steps.h"
 #include "app/series_grid.h"
 #include "app/vector_field_steps.h"
 #include "output/screenshot.h"
@@ -71,6 +72,17 @@ void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::str
         const auto step = std::find(steps.begin(), steps.end(), file.listed);
         if (step != steps.end()) showFieldStep(ctx, step - steps.begin());
         captureScreenshot(ctx, outDir + "/shot_" + file.kept + ".png", 1, ExistingImage::Replace);
+        if (redraw) redraw(ctx);
+    }
+}
+
+void renderMeshSteps(ViewerContext& ctx, const std::string& outDir, void (*redraw)(ViewerContext&)) {
+    for (int step = 0; step < meshSeriesLength(ctx); ++step) {
+        const std::string name = meshStepName(ctx, step);
+        std::printf("%s\n", name.c_str());
+        std::fflush(stdout);
+        showMeshSeriesStep(ctx, step);
+        captureScreenshot(ctx, outDir + "/shot_" + name + ".png", 1, ExistingImage::Replace);
         if (redraw) redraw(ctx);
     }
 }

@@ -37,3 +37,8 @@ GridLayer& loadBatchGrid(ViewerContext& ctx, const TifDirSource& source,
 // be null) is called after each image so the window shows the file just written.
 void renderTifDir(ViewerContext& ctx, const TifDirSource& source, const std::string& outDir,
                   void (*redraw)(ViewerContext&));
+
+// Key n in a scene whose series are its mesh results (app/mesh_result_steps.h):
+// every step shown from the current view and written to
+// "<outDir>/shot_<file>_<step>.png"; the last step stays shown.
+void renderMeshSteps(ViewerContext& ctx, const std::string& outDir, void (*redraw)(ViewerContext&));

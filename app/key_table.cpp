@@ -10,6 +10,7 @@
 #include "app/fit_view.h"
 #include "app/view_lines.h"
 #include "app/input.h"
+#include "app/mesh_result_steps.h"
 #include "app/navigation.h"
 #include "app/series_product_keys.h"
 #include "app/series_stepping.h"
@@ -63,6 +64,8 @@ void batchShots(ViewerContext& ctx, int, int) {
     SceneLayers& layers = ctx.layers;
     if (!layers.tifDirs.empty() && !layers.outDirs.empty())
         renderTifDir(ctx, layers.tifDirs[0], layers.outDirs[0], displayInWindow);
+    else if (!layers.outDirs.empty() && meshSeriesLayer(ctx))
+        renderMeshSteps(ctx, layers.outDirs[0], displayInWindow);
 }
 
 void quit(ViewerContext&, int, int) { glutDestroyWindow(glutGetWindow()); }
@@ -106,9 +109,11 @@ std::vector<KeyRow> makeKeys() {
         {"m",
          "screenshot at 4 × the window size: <out_dir>/screenshot_N.png, first free N",
          {character('m', screenshot)}},
-        {"n", "batch shots of the first tif_dir into the first out_dir", {character('n', batchShots)}},
+        {"n",
+         "batch shots of the first tif_dir (without one: of the mesh results' steps) into the first out_dir",
+         {character('n', batchShots)}},
         {". / ,",
-         "next / previous file of the first tif_dir series (stepping)",
+         "next / previous file of the first tif_dir series, or step of the mesh results (stepping)",
          {character('.', [](ViewerContext& ctx, int, int) { stepSeries(ctx, viewerSession(ctx), +1); }),
           character(',', [](ViewerContext& ctx, int, int) { stepSeries(ctx, viewerSession(ctx), -1); })}},
         {"p",

@@ -9,6 +9,7 @@
 
 #include "app/legend_choice.h"
 #include "app/lod_grid_reads.h"
+#include "app/mesh_result_steps.h"
 #include "app/navigation.h"
 #include "geometry/colour_ramp.h"
 #include "geometry/legend_composite.h"
@@ -130,8 +131,14 @@ void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {
         const ValueRange series = source.style.range == StyleRange::Series ? seriesRangeOf(source) : none;
         if (!resolveStyleRamp(source.style, none, series, message)) report(message);
     }
-    for (MeshLayer& mesh : layers.meshes)
+    for (MeshLayer& mesh : layers.meshes) {
         if (mesh.style.startMode >= 0) setMeshMode(mesh, mesh.style.startMode);
+        if (!mesh.style.hasRamp) continue;
+        const bool series = mesh.style.range == StyleRange::Series;
+        if (!resolveStyleRamp(mesh.style, series ? none : meshOwnRange(mesh), series ? meshSeriesRange(mesh) : none,
+                              message))
+            report(message);
+    }
     for (VectorLayer& layer : layers.vectors)
         if (layer.style.startMode >= 0) setVectorMode(layer, layer.style.startMode);
 
@@ -153,6 +160,8 @@ void chooseLegend(ViewerContext& ctx) {
     const SceneLayers& layers = ctx.layers;
     for (auto grid = layers.grids.rbegin(); grid != layers.grids.rend(); ++grid)
         if (grid->style.rampReady) return setLegendFrom(ctx, grid->style);
+    for (auto mesh = layers.meshes.rbegin(); mesh != layers.meshes.rend(); ++mesh)
+        if (mesh->style.rampReady) return setLegendFrom(ctx, mesh->style);
     for (const VectorFieldLayer& field : layers.vectorFields)
         if (field.style.rampReady) return setLegendFrom(ctx, field.style);
     for (const TifDirSource& source : layers.tifDirs)

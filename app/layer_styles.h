@@ -27,9 +27,10 @@ void keepOwnValues(GridLayer& grid);
 // each). The legend is not built here (refreshLegend).
 void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx);
 
-// The legend shows the style of the last ramp-coloured grid, else the first
-// such vector field, else the first such tif_dir; nothing without one. With
-// a "legend" line, chooseLegendPair chooses (app/legend_choice.h).
+// The legend shows the style of the last ramp-coloured grid, else the last
+// such mesh, else the first such vector field, else the first such tif_dir;
+// nothing without one. With a "legend" line, chooseLegendPair chooses
+// (app/legend_choice.h).
 void chooseLegend(ViewerContext& ctx);
 
 // Points the legend at style (when it has a ready ramp) and rebuilds its

@@ -5,6 +5,7 @@
 
 #include "app/lod_grid_reads.h"
 #include "app/lod_series.h"
+#include "app/mesh_result_products.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/lod_pick.h"
 #include "geometry/ray_pick.h"
@@ -81,6 +82,14 @@ std::string probeLine(const ViewerContext& ctx, double x, double y) {
         line += "u " + cellValueText(u, field.noData) + " v " + cellValueText(v, field.noData) + " speed ";
         const bool valid = cellValueText(u, field.noData) != "no-data" && cellValueText(v, field.noData) != "no-data";
         line += valid ? shortestFloatText(static_cast<float>(std::hypot(double(u), double(v)))) : "no-data";
+    }
+    for (const MeshLayer& mesh : ctx.layers.meshes) {
+        if (!mesh.result) continue;
+        line += separator;
+        separator = "; ";
+        bool inside = false;
+        line += meshProbeText(mesh, x, y, inside);
+        anyInside = anyInside || inside;
     }
     if (!anyInside) line += " outside every grid";
     return line;

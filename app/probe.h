@@ -21,7 +21,9 @@ ProbePick pickAtPixel(const ViewerContext& ctx, int px, int py);
 // "probe x <x> y <y>: <grid> <value>; ...": for every grid its value at the
 // absolute point, add grids with their file's own value and the stacked
 // height ("<grid> <own> stacked <height>"); for every vector field
-// "<u file> u <u> v <v> speed <speed>". No-data values print as "no-data",
+// "<u file> u <u> v <v> speed <speed>"; for every mesh_result layer
+// "<file> <quantity> <value>" at its step (app/mesh_result_products.h).
+// No-data values print as "no-data",
 // a layer without a cell there as "outside". Grids are named by their path.
 // When no grid or vector field holds the point the line ends in
 // "outside every grid".

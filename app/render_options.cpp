@@ -188,7 +188,8 @@ const OptionSpec optionTable[] = {
      [](const std::string& v, RenderOptions& o) -> std::string {
          std::string error;
          if (v == "none") o.label = LabelTemplate{};
-         else if (v == "name" || v == "number") parseLabelTemplate(v == "name" ? "{name}" : "{n}", o.label, error);
+         else if (v == "name" || v == "number" || v == "time")
+             parseLabelTemplate(v == "name" ? "{name}" : v == "number" ? "{n}" : "{time}", o.label, error);
          else if (!parseLabelTemplate(v, o.label, error))
              return v.find_first_of("{}") == std::string::npos ? "is not none, name, number or a template with "
                                                                  "{name}, {n}, {step} or {time}"
@@ -327,6 +328,12 @@ const OptionSpec optionTable[] = {
          o.envelopeDir = v;
          return "";
      }},
+    {"--envelope-cell", "SIZE",
+     "with --envelope of mesh results: also as GeoTIFFs of\nsquare cells of SIZE map units", Effect::Always,
+     [](const std::string& v, RenderOptions& o) -> std::string {
+         if (!parseNumber(v, o.envelopeCell) || !(o.envelopeCell > 0)) return "is not a positive cell size";
+         return "";
+     }},
     {"--quiet", nullptr, "errors only: no progress, no summary", Effect::Always,
      [](const std::string&, RenderOptions& o) -> std::string {
          o.quiet = true;
@@ -405,6 +412,8 @@ std::string timeIncoherence(const RenderOptions& o) {
 // "" when the options given make sense together, else the first reason not.
 std::string incoherence(const RenderOptions& options, const std::vector<const OptionSpec*>& given) {
     if (options.quiet && options.verbose) return "--quiet and --verbose exclude each other";
+    if (options.envelopeCell > 0 && options.envelopeDir.empty())
+        return "--envelope-cell rasterises the envelope: give --envelope DIR too";
     if (options.rangeGiven && options.printRange)
         return "--series-range reads the range that --range would give: use one of them";
     if (options.posGiven && options.view != ViewChoice::Scene)

@@ -38,6 +38,7 @@ struct RenderOptions {
     double probeY = 0;
     std::string csv;          // --csv FILE: the probe's values, one row per file
     std::string envelopeDir;  // --envelope DIR
+    double envelopeCell = 0;  // --envelope-cell SIZE: a mesh envelope also rasterised; 0 not
     bool printRange = false;  // --series-range: print the range "ramp ... series" colours by
     bool rangeGiven = false;  // --range MIN,MAX: that range instead of reading the series for it
     double rangeMin = 0;

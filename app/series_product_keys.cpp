@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/mesh_result_products.h"
+#include "app/mesh_result_steps.h"
 #include "app/probe.h"
 #include "app/series_grid.h"
 #include "app/series_products.h"
@@ -45,7 +47,9 @@ void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
     }
     if (!listSessionSeries(ctx, session.series)) return;
     const ProbePick& pick = session.probe.pick;
-    const std::vector<HydrographRow> rows = seriesHydrograph(ctx, session.series.names, pick.x, pick.y);
+    const std::vector<HydrographRow> rows = meshSeriesLayer(ctx)
+                                                ? meshHydrograph(ctx, pick.x, pick.y)
+                                                : seriesHydrograph(ctx, session.series.names, pick.x, pick.y);
     std::string written, error;
     SeriesTimes times;
     const bool timed = sceneTimes(ctx, session.series.names, times);
@@ -58,6 +62,13 @@ void writeProbeHydrograph(ViewerContext& ctx, ViewerSession& session) {
 }
 
 void showEnvelope(ViewerContext& ctx, ViewerSession& session) {
+    if (meshSeriesLayer(ctx)) {
+        std::string error;
+        if (ctx.layers.outDirs.empty()) say("envelope: no out_dir in the scene");
+        else if (!writeMeshSeriesEnvelope(ctx, ctx.layers.outDirs[0], 0, error)) say(error);
+        else say("envelope of " + std::to_string(meshSeriesLength(ctx)) + " steps: " + ctx.layers.outDirs[0] + "/envelope.nc");
+        return;
+    }
     if (!listSessionSeries(ctx, session.series)) return;
     EnvelopeResult envelope;
     std::string error;

@@ -1,5 +1,8 @@
 #include "app/series_products.h"
 
+#include "app/mesh_result_steps.h"
+#include "model/mesh_result_layer.h"
+
 #include <algorithm>
 
 #include "app/series_grid.h"
@@ -14,6 +17,8 @@ std::vector<HydrographRow> seriesHydrograph(const ViewerContext& ctx, const std:
 }
 
 std::string hydrographQuantity(const ViewerContext& ctx) {
+    if (const MeshLayer* mesh = meshSeriesLayer(ctx))
+        return mesh->result->drawing == MeshResultDrawing::Water ? "stacked height" : "value";
     return stackingBase(ctx, ctx.layers.tifDirs[0]) ? "stacked height" : "value";
 }
 

@@ -20,7 +20,8 @@ std::vector<HydrographRow> seriesHydrograph(const ViewerContext& ctx, const std:
                                             double x, double y);
 
 // What the hydrograph's heights are: "stacked height" for an "add" series
-// over a base grid, else "value". Needs a tif_dir.
+// over a base grid or a mesh series of water, else "value". Needs a tif_dir
+// or a mesh series.
 std::string hydrographQuantity(const ViewerContext& ctx);
 
 // Key h's files for the point (x, y): <dir>/hydrograph_<x>_<y>.csv and .png,

@@ -19,6 +19,8 @@
 #include "app/fit_view.h"
 #include "app/camera_path_play.h"
 #include "app/layer_styles.h"
+#include "app/mesh_result_products.h"
+#include "app/mesh_result_steps.h"
 #include "app/navigation.h"
 #include "app/series_grid.h"
 #include "app/series_products.h"
@@ -30,6 +32,7 @@
 #include "app/scene_preparation.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/text_raster.h"
+#include "model/mesh_result_layer.h"
 #include "model/messages.h"
 #include "model/scene_setup.h"
 #include "output/envelope_writer.h"
@@ -281,6 +284,10 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
             ++failures;
         }
     }
+    if (options.envelopeCell > 0) {
+        report("--envelope-cell rasterises a mesh envelope: the tif_dir's envelope is made of cells already");
+        ++failures;
+    }
     if (!options.envelopeDir.empty() && interruptSignal() == 0) {
         EnvelopeResult envelope;
         std::vector<double> stepSeconds;
@@ -290,6 +297,42 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
                    !writeEnvelope(envelope, options.envelopeDir, error,
                                   times ? &(stepSeconds = envelopeStepSeconds(envelope, names, *times)) : nullptr)) {
             report(error);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+// --probe, --csv, --envelope and --series-range over the steps of the
+// scene's mesh results.
+int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
+    int failures = 0;
+    if (options.printRange) {
+        const MeshLayer& mesh = *meshSeriesLayer(ctx);
+        const ValueRange range = mesh.style.rampReady && mesh.style.range == StyleRange::Series
+                                     ? ValueRange{mesh.style.min, mesh.style.max, true}
+                                     : meshSeriesRange(mesh);
+        if (range.valid) {
+            std::printf("%.17g,%.17g\n", range.min, range.max);
+        } else {
+            report("--series-range: no value in the steps of " + mesh.result->path);
+            ++failures;
+        }
+    }
+    if (options.probe) {
+        std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
+        std::string error;
+        if (!options.csv.empty() &&
+            !writeHydrographCsv(meshHydrograph(ctx, options.probeX, options.probeY), options.csv, error)) {
+            report(error);
+            ++failures;
+        }
+    }
+    if (!options.envelopeDir.empty() && interruptSignal() == 0) {
+        std::string error;
+        if (!readyFolder(options.envelopeDir, "envelope folder") ||
+            !writeMeshSeriesEnvelope(ctx, options.envelopeDir, options.envelopeCell, error)) {
+            if (!error.empty()) report(error);
             ++failures;
         }
     }
@@ -463,16 +506,61 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     closeSink(sink, options, tally);
 }
 
+// The steps of the scene's mesh results, one frame each, shown as key n and
+// stepping show them (app/mesh_result_steps.h).
+void renderMeshSeries(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir, RunTally& tally) {
+    const SeriesRange part = partOfSeries(meshSeriesLength(ctx), options.partIndex, options.partCount);
+    if (part.begin == part.end) {
+        report("part " + std::to_string(options.partIndex) + "/" + std::to_string(options.partCount) + ": no steps");
+        return;
+    }
+    std::string error;
+    std::optional<Font> font;
+    if (!options.label.pieces.empty() && !(font = openFirstFont(defaultFontCandidates(), error))) {
+        report(error);
+        ++tally.failures;
+        return;
+    }
+    const SeriesTimes times = meshSeriesTimes(ctx);
+    const std::string mismatch = labelTimeMismatch(options.label, times.calendar);
+    if (!mismatch.empty()) {
+        report("--label " + mismatch);
+        ++tally.failures;
+        return;
+    }
+    ImageSink sink;
+    if (!openSinkVideo(sink, options, tally)) return;
+    Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
+    for (long long i = part.begin; i < part.end && interruptSignal() == 0; ++i) {
+        const int step = static_cast<int>(i);
+        const std::string name = meshStepName(ctx, step);
+        progressStep(progress, name);
+        ++tally.files;
+        if (!showMeshSeriesStep(ctx, step)) {
+            report("could not read step " + std::to_string(step + 1) + " of " + meshSeriesLayer(ctx)->result->path);
+            ++tally.failures;
+            continue;
+        }
+        captureFrame(ctx, options, font, labelText(options.label, name, static_cast<size_t>(step), times),
+                     outDir + "/shot_" + name + ".png", sink, tally);
+    }
+    sink.settle();
+    finishProgress(progress);
+    closeSink(sink, options, tally);
+}
+
 // --range: the ramps that would read the whole series for their range take
 // the given one instead. False when no tif_dir has "ramp ... series".
 bool takeGivenRange(SceneDescription& scene, const RenderOptions& options) {
     bool taken = false;
     for (SceneLayerEntry& entry : scene.layers) {
-        TifDirSource* source = std::get_if<TifDirSource>(&entry);
-        if (!source || !source->style.hasRamp || source->style.range != StyleRange::Series) continue;
-        source->style.range = StyleRange::Fixed;
-        source->style.min = options.rangeMin;
-        source->style.max = options.rangeMax;
+        LayerStyle* style = nullptr;
+        if (TifDirSource* source = std::get_if<TifDirSource>(&entry)) style = &source->style;
+        if (MeshLayer* mesh = std::get_if<MeshLayer>(&entry)) style = &mesh->style;
+        if (!style || !style->hasRamp || style->range != StyleRange::Series) continue;
+        style->range = StyleRange::Fixed;
+        style->min = options.rangeMin;
+        style->max = options.rangeMax;
         taken = true;
     }
     return taken;
@@ -509,9 +597,12 @@ bool fitGivenView(ViewerContext& ctx, const RenderOptions& options) {
 // A run that draws nothing and prints no range has no use for the range a
 // "ramp ... series" line would read the whole series for.
 void dropUnusedSeriesRamps(SceneDescription& scene) {
-    for (SceneLayerEntry& entry : scene.layers)
+    for (SceneLayerEntry& entry : scene.layers) {
         if (TifDirSource* source = std::get_if<TifDirSource>(&entry))
             if (source->style.range == StyleRange::Series) source->style.hasRamp = false;
+        if (MeshLayer* mesh = std::get_if<MeshLayer>(&entry))
+            if (mesh->style.range == StyleRange::Series) mesh->style.hasRamp = false;
+    }
 }
 
 // Paths the run writes as files of their own must not name a pipe, a device,
@@ -574,8 +665,9 @@ bool timesForLabel(const RenderOptions& options, const SeriesTimeRule& rule, con
 bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& tally) {
     const bool frames = drawsFrames(options);
     const bool series = frames || options.probe || !options.envelopeDir.empty() || options.printRange;
+    const bool meshSeries = series && meshSeriesLayer(ctx);
     std::vector<std::string> names;
-    if (series) {
+    if (series && !meshSeries) {
         if (frames && ctx.layers.grids.empty()) {
             report("the scene has no grid to draw a series on");
             return false;
@@ -599,6 +691,13 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& 
             return false;
         }
         if (!readyFolder(outDir, "output folder")) return false;
+    }
+    if (meshSeries) {
+        if (!frames) tally.files = meshSeriesLength(ctx);
+        tally.failures += meshSeriesProducts(ctx, options);
+        if (options.still && interruptSignal() == 0) renderStill(ctx, options, outDir, tally);
+        else if (frames && interruptSignal() == 0) renderMeshSeries(ctx, options, outDir, tally);
+        return true;
     }
     SeriesTimes times;
     const SeriesTimeRule& rule = timeRuleSet(options.time) ? options.time : ctx.layers.timeRule;
@@ -632,7 +731,7 @@ int renderWithOptions(const RenderOptions& options) {
     applyFurnitureOptions(options, scene.furniture);
     if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {
-        report("--range has no effect: no tif_dir of the scene has \"ramp ... series\"");
+        report("--range has no effect: no tif_dir or mesh_result of the scene has \"ramp ... series\"");
         setMessageSink(nullptr);
         return 1;
     }

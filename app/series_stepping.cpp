@@ -6,6 +6,7 @@
 
 #include "app/camera_path_play.h"
 #include "app/recentre.h"
+#include "app/mesh_result_steps.h"
 #include "app/series_grid.h"
 #include "app/vector_field_steps.h"
 #include "readers/series_listing.h"
@@ -15,7 +16,17 @@ static void say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// A scene without a tif_dir steps through its mesh results: one name per step.
+static bool listMeshSeries(const ViewerContext& ctx, SeriesCursor& cursor) {
+    if (!cursor.listed) {
+        for (int step = 0; step < meshSeriesLength(ctx); ++step) cursor.names.push_back(meshStepName(ctx, step));
+        cursor.listed = true;
+    }
+    return !cursor.names.empty();
+}
+
 bool listSessionSeries(ViewerContext& ctx, SeriesCursor& cursor) {
+    if (meshSeriesLayer(ctx)) return listMeshSeries(ctx, cursor);
     if (ctx.layers.tifDirs.empty()) {
         say("no tif_dir in the scene");
         return false;
@@ -68,6 +79,14 @@ bool stepSeries(ViewerContext& ctx, ViewerSession& session, int delta) {
         say("series " + std::string(target < 0 ? "start" : "end") + ": step " + std::to_string(cursor.current + 1) +
             " / " + std::to_string(count));
         return false;
+    }
+    if (meshSeriesLayer(ctx)) {
+        showMeshSeriesStep(ctx, target);
+        cursor.current = target;
+        session.cornerText = "step " + std::to_string(target + 1) + " / " + std::to_string(count) + "  " +
+                             cursor.names[static_cast<size_t>(target)] + "  " + meshStepTime(ctx, target);
+        say(session.cornerText);
+        return true;
     }
     PreparedSeries step;
     if (cursor.aheadIndex == target && cursor.ahead.valid()) {

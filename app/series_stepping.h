@@ -1,5 +1,6 @@
-// Stepping through the first tif_dir's series (keys . and ,) and playing it
-// (p, [ and ]) in the viewer. Every function runs on the GL thread and keeps
+// Stepping through the first tif_dir's series, or in a scene without one the
+// steps of its mesh results (keys . and ,), and playing it (p, [ and ]) in
+// the viewer. Every function runs on the GL thread and keeps
 // its state in the viewer's session (app/viewer_session.h).
 #pragma once
 

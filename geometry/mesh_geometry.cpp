@@ -1,6 +1,7 @@
 // Mesh geometry: every triangle gets three vertices of its own and one face
 // normal, so it is shaded flat.
 #include "geometry/mesh_geometry.h"
+#include "geometry/colour_ramp.h"
 #include "model/alloc_report.h"
 #include "model/messages.h"
 
@@ -67,11 +68,14 @@ MeshGeometry computeMeshGeometry(const MeshLayer& mesh, double originX, double o
     }
     // Three indices per triangle must stay within a GL draw count.
     if (built > static_cast<size_t>(INT32_MAX / 3)) return allocationFailure();
+    const LayerStyle& style = mesh.style;
+    const bool ramp = style.hasRamp && style.rampReady;
     try {
         g.positions.resize(9 * built);
         g.colors.resize(9 * built);
         g.normals.resize(9 * built);
         g.indices.resize(3 * built);
+        if (ramp) g.rampCoordinates.resize(3 * built);
     } catch (const std::bad_alloc&) {
         return allocationFailure();
     }
@@ -89,8 +93,14 @@ MeshGeometry computeMeshGeometry(const MeshLayer& mesh, double originX, double o
             p[0] = static_cast<float>(corner[c]->x - originX);
             p[1] = static_cast<float>(corner[c]->y - originY);
             p[2] = static_cast<float>(corner[c]->z);
+            Color colour = mesh.color;
+            if (ramp) {
+                const Rgb shade = rampColour(style.ramp, corner[c]->z, style.min, style.max);
+                colour = {shade.r / 255.0f, shade.g / 255.0f, shade.b / 255.0f};
+                g.rampCoordinates[v] = static_cast<float>(rampCoordinate(corner[c]->z, style.min, style.max));
+            }
             for (int i = 0; i < 3; ++i) {
-                g.colors[3 * v + i] = mesh.color[i];
+                g.colors[3 * v + i] = colour[i];
                 g.normals[3 * v + i] = normal[i];
             }
             g.indices[v] = static_cast<uint32_t>(v);

@@ -1,5 +1,6 @@
 #include "loading/scene_loading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "readers/gdal_cache_bound.h"
 #include "readers/mesh_reader.h"
 #include "readers/raster_overviews.h"
+#include "model/mesh_result_layer.h"
+#include "readers/mesh_result_source.h"
 #include "readers/raster_reader.h"
 #include "readers/raster_tiles.h"
 #include "readers/vector_reader.h"
@@ -58,7 +61,44 @@ static void loadGrid(GridLayer grid, SceneLayers& layers, const LodSettings& lod
     layers.grids.push_back(std::move(grid));
 }
 
+// The result's mesh as the layer's nodes (at the bed; 0 where there is none)
+// and triangles, and its first step; a file that cannot be opened or read
+// leaves the layer out.
+static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
+    MeshResultSource& source = *mesh.result;
+    source.arrows = mesh.style.arrowScale > 0;
+    if (!openMeshResultSource(source) || !readMeshResultStep(source, 0, source.shown)) return;
+    const MeshResult& result = source.mesh;
+    const size_t count = result.nodeX.size();
+    mesh.nodes.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const float z = k < source.shown.bed.size() ? source.shown.bed[k] : NAN;
+        mesh.nodes[k] = {result.nodeX[k], result.nodeY[k], std::isnan(z) ? 0.0 : static_cast<double>(z), 0};
+    }
+    // Listed anticlockwise, whichever way the file lists its faces: the
+    // mesh geometry takes a clockwise triangle for a fault worth a line.
+    mesh.triangles.resize(result.triangles.size());
+    for (size_t t = 0; t < result.triangles.size(); ++t) {
+        const std::array<int32_t, 3>& n = result.triangles[t];
+        const double turn = (result.nodeX[n[1]] - result.nodeX[n[0]]) * (result.nodeY[n[2]] - result.nodeY[n[0]]) -
+                            (result.nodeY[n[1]] - result.nodeY[n[0]]) * (result.nodeX[n[2]] - result.nodeX[n[0]]);
+        mesh.triangles[t] = MeshTriangle{{n[0], turn < 0 ? n[2] : n[1], turn < 0 ? n[1] : n[2]}};
+    }
+    if (count > 0) {
+        mesh.minX = mesh.maxX = result.nodeX[0];
+        mesh.minY = mesh.maxY = result.nodeY[0];
+    }
+    for (size_t k = 0; k < count; ++k) {
+        mesh.minX = std::min(mesh.minX, result.nodeX[k]);
+        mesh.maxX = std::max(mesh.maxX, result.nodeX[k]);
+        mesh.minY = std::min(mesh.minY, result.nodeY[k]);
+        mesh.maxY = std::max(mesh.maxY, result.nodeY[k]);
+    }
+    layers.meshes.push_back(std::move(mesh));
+}
+
 static void loadMeshEntry(MeshLayer mesh, SceneLayers& layers) {
+    if (mesh.result) return loadMeshResult(std::move(mesh), layers);
     if (refuseSpecialFile(mesh.basePath + ".node") || !fileExists(mesh.basePath + ".node")) return;
     loadMesh(mesh);
     layers.meshes.push_back(std::move(mesh));

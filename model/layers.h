@@ -15,6 +15,8 @@
 struct LodTerrain;
 // Water drawn on the tiles of a lod grid (geometry/lod_water.h); null otherwise.
 struct LodWater;
+// The result file of a mesh_result line (model/mesh_result_layer.h).
+struct MeshResultSource;
 
 // Raster cell values. Shared between the records and plain values that hold
 // one raster (a stacked grid's base, a worker's cells): a write through one
@@ -141,6 +143,17 @@ struct MeshLayer {
     GLBuffer normalBuffer;
     // Triangles actually in the buffers: triangles with invalid corners are left out.
     int32_t builtTriangleCount = 0;
+    // Ramp-coloured meshes, as grids: each vertex's place on the ramp and
+    // the ramp's texture (empty without a ramp).
+    GLBuffer rampCoordinateBuffer;
+    GLTexture rampTexture;
+    // A mesh_result line with "arrows": one arrow per face (GL_LINES).
+    GLBuffer arrowVertexBuffer;
+    GLBuffer arrowColorBuffer;
+    int32_t arrowVertexCount = 0;
+    // A mesh_result line: the file, its quantity and the step shown; null
+    // for a mesh line.
+    std::shared_ptr<MeshResultSource> result;
 };
 
 struct VectorLayer {

@@ -9,6 +9,7 @@
 
 #include "geometry/lod_depth_range.h"
 #include "model/context.h"
+#include "model/mesh_result_layer.h"
 #include "render/gl_setup.h"
 #include "render/map_furniture_draw.h"
 
@@ -105,10 +106,10 @@ void drawScreenText(const std::string& text, OverlayTextFn overlayText, float re
 
 // A ramp-coloured grid's faces look their colour up per pixel: the ramp
 // coordinate of every vertex and the ramp's texture.
-static void bindRamp(const GridLayer& grid) {
+static void bindRamp(const GLTexture& rampTexture, const GLBuffer& rampCoordinateBuffer) {
     glActiveTexture(GL_TEXTURE0 + kRampTextureUnit);
-    glBindTexture(GL_TEXTURE_1D, grid.rampTexture.name());
-    glBindBuffer(GL_ARRAY_BUFFER, grid.rampCoordinateBuffer.name());
+    glBindTexture(GL_TEXTURE_1D, rampTexture.name());
+    glBindBuffer(GL_ARRAY_BUFFER, rampCoordinateBuffer.name());
     glVertexAttribPointer(kRampCoordinateAttribute, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(kRampCoordinateAttribute);
 }
@@ -143,7 +144,7 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
             if (grid.add) glPolygonOffset(-1, -2);
             else glPolygonOffset(1, 2);
         }
-        if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid);
+        if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid.rampTexture, grid.rampCoordinateBuffer);
         if (grid.showTriangles)
             drawLitElements(lightingProgram, GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
                             grid.triangleIndexCount);
@@ -166,7 +167,15 @@ static void drawVectorLayer(const VectorLayer& layer, int dragging) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-static void drawMesh(const MeshLayer& mesh, int dragging, GLuint lightingProgram) {
+// A water surface lies a threshold above the bed it is drawn over: like a
+// stacked grid it wins depth ties with the bed's faces.
+static bool stackedMesh(const MeshLayer& mesh) {
+    return mesh.result && mesh.result->drawing == MeshResultDrawing::Water;
+}
+
+static void drawMesh(const MeshLayer& mesh, int dragging, GLuint flatProgram, GLuint rampProgram) {
+    const bool rampLit = mesh.style.rampReady && rampProgram != 0 && mesh.rampCoordinateBuffer && mesh.rampTexture;
+    const GLuint lightingProgram = rampLit ? rampProgram : flatProgram;
     GLsizei corners = 3 * mesh.builtTriangleCount;
     bindArrays(mesh.vertexBuffer, mesh.colorBuffer);
     if (mesh.showPoints || dragging == 1) {
@@ -175,6 +184,7 @@ static void drawMesh(const MeshLayer& mesh, int dragging, GLuint lightingProgram
     }
     if (dragging == 0 && (mesh.showWireframe || mesh.showSurface)) {
         auto litPass = [&] {
+            if (rampLit) bindRamp(mesh.rampTexture, mesh.rampCoordinateBuffer);
             glUseProgram(lightingProgram);
             glBindBuffer(GL_ARRAY_BUFFER, mesh.colorBuffer.name());
             glColorPointer(3, GL_FLOAT, 0, nullptr);
@@ -185,6 +195,7 @@ static void drawMesh(const MeshLayer& mesh, int dragging, GLuint lightingProgram
             glDisableClientState(GL_NORMAL_ARRAY);
             glDisableClientState(GL_COLOR_ARRAY);
             glUseProgram(0);
+            if (rampLit) unbindRamp();
         };
         if (mesh.showWireframe) {
             glEnable(GL_POLYGON_OFFSET_LINE);
@@ -194,7 +205,19 @@ static void drawMesh(const MeshLayer& mesh, int dragging, GLuint lightingProgram
             glDisable(GL_POLYGON_OFFSET_LINE);
             glPolygonMode(GL_FRONT, GL_FILL);
         }
-        if (mesh.showSurface) litPass();
+        if (mesh.showSurface) {
+            if (stackedMesh(mesh)) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(-1, -2);
+            }
+            litPass();
+            if (stackedMesh(mesh)) glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+    if (dragging == 0 && mesh.arrowVertexCount > 0 && (mesh.showWireframe || mesh.showSurface)) {
+        bindArrays(mesh.arrowVertexBuffer, mesh.arrowColorBuffer);
+        glDrawArrays(GL_LINES, 0, mesh.arrowVertexCount);
+        glDisableClientState(GL_COLOR_ARRAY);
     }
 }
 
@@ -282,7 +305,7 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     for (const VectorLayer& layer : ctx.layers.vectors)
         placed(layer, [&](const VectorLayer& l) { drawVectorLayer(l, view.dragging); });
     for (const MeshLayer& mesh : ctx.layers.meshes)
-        placed(mesh, [&](const MeshLayer& m) { drawMesh(m, view.dragging, program); });
+        placed(mesh, [&](const MeshLayer& m) { drawMesh(m, view.dragging, program, view.rampLightingProgram); });
     for (const VectorFieldLayer& field : ctx.layers.vectorFields)
         placed(field, [&](const VectorFieldLayer& f) { drawVectorField(f); });
     glPopMatrix();
@@ -299,6 +322,8 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
 static bool hasStackedLayer(const ViewerContext& ctx) {
     for (const GridLayer& grid : ctx.layers.grids)
         if (grid.add) return true;
+    for (const MeshLayer& mesh : ctx.layers.meshes)
+        if (stackedMesh(mesh) || mesh.arrowVertexCount > 0) return true;
     return !ctx.layers.vectorFields.empty();
 }
 

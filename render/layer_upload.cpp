@@ -7,6 +7,7 @@
 
 #include "geometry/grid_geometry.h"
 #include "geometry/mesh_geometry.h"
+#include "geometry/mesh_result_geometry.h"
 #include "geometry/vector_field_geometry.h"
 #include "geometry/vector_geometry.h"
 #include "model/alloc_report.h"
@@ -76,7 +77,9 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
 }
 
 void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
-    MeshGeometry g = computeMeshGeometry(mesh, mesh.minX, mesh.minY);
+    const bool fromResult = mesh.result && mesh.result->drawing != MeshResultDrawing::Bed;
+    MeshGeometry g = fromResult ? computeMeshResultGeometry(mesh, *mesh.result, mesh.minX, mesh.minY)
+                                : computeMeshGeometry(mesh, mesh.minX, mesh.minY);
     if (g.failed) return;
     raiseSceneTop(ctx, g.positions);
     const size_t vertexBytes = g.positions.size() * sizeof(float);
@@ -85,7 +88,24 @@ void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh) {
     uploadBuffer(mesh.indexBuffer, GL_ELEMENT_ARRAY_BUFFER, g.indices.data(),
                  g.indices.size() * sizeof(uint32_t));
     uploadBuffer(mesh.normalBuffer, GL_ARRAY_BUFFER, g.normals.data(), vertexBytes);
+    if (!g.rampCoordinates.empty()) {
+        uploadBuffer(mesh.rampCoordinateBuffer, GL_ARRAY_BUFFER, g.rampCoordinates.data(),
+                     g.rampCoordinates.size() * sizeof(float));
+        uploadRampTexture(mesh.rampTexture, mesh.style.ramp);
+    } else {
+        mesh.rampCoordinateBuffer.reset();
+        mesh.rampTexture.reset();
+    }
     mesh.builtTriangleCount = g.triangleCount;
+    if (mesh.result && mesh.style.arrowScale > 0) {
+        VectorFieldGeometry arrows = computeMeshResultArrows(mesh, *mesh.result, mesh.minX, mesh.minY);
+        if (arrows.failed) return;
+        raiseSceneTop(ctx, arrows.positions);
+        const size_t bytes = arrows.positions.size() * sizeof(float);
+        uploadBuffer(mesh.arrowVertexBuffer, GL_ARRAY_BUFFER, arrows.positions.data(), bytes);
+        uploadBuffer(mesh.arrowColorBuffer, GL_ARRAY_BUFFER, arrows.colors.data(), bytes);
+        mesh.arrowVertexCount = arrows.vertexCount;
+    }
 }
 
 float buildVectorFieldGeometry(ViewerContext& ctx, VectorFieldLayer& field,

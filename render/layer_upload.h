@@ -25,7 +25,8 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
 // build, with every index set. Returns -1 when that window holds nothing.
 float buildMissingIndexSets(ViewerContext& ctx, GridLayer& grid);
 
-// Meshes and vector layers are built whole, once.
+// Meshes and vector layers are built whole, once; a mesh_result layer again
+// at every step it is shown at.
 void buildMeshGeometry(ViewerContext& ctx, MeshLayer& mesh);
 void buildVectorGeometry(ViewerContext& ctx, VectorLayer& layer);
 

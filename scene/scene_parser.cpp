@@ -9,6 +9,7 @@
 #include "model/numbers.h"
 #include "model/lod_settings.h"
 #include "scene/scene_time_line.h"
+#include "model/mesh_result_layer.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_style.h"
 #include "model/messages.h"
@@ -98,6 +99,24 @@ static MeshLayer meshEntry(const Words& words) {
     return mesh;
 }
 
+// A mesh result is a mesh layer that starts as a lit surface; the file is
+// opened at loading.
+static MeshLayer meshResultEntry(const Words& words) {
+    MeshLayer mesh;
+    mesh.basePath = words[1];
+    mesh.name = fileNameOf(mesh.basePath) + " " + words[2];
+    mesh.color = colorOf(words, 3);
+    mesh.displayMode = 3;
+    mesh.showWireframe = false;
+    mesh.showSurface = true;
+    auto source = std::make_shared<MeshResultSource>();
+    source->path = words[1];
+    source->quantityName = words[2];
+    if (words.size() >= 7) source->threshold = numberOf(words[6]);
+    mesh.result = std::move(source);
+    return mesh;
+}
+
 static VectorLayer vectorEntry(const Words& words) {
     VectorLayer layer;
     layer.path = words[1];
@@ -130,7 +149,7 @@ StyleTarget targetOf(const SceneDescription& scene) {
     if (scene.layers.empty()) return StyleTarget::None;
     switch (scene.layers.back().index()) {
         case 0: return StyleTarget::Grid;
-        case 1: return StyleTarget::Mesh;
+        case 1: return std::get<MeshLayer>(scene.layers.back()).result ? StyleTarget::MeshResult : StyleTarget::Mesh;
         case 2: return StyleTarget::Vector;
         case 3: return StyleTarget::VectorField;
         default: return StyleTarget::TifDir;
@@ -201,7 +220,7 @@ static size_t wordsNeeded(const std::string& keyword) {
                  {"mesh", 5},    {"vector", 5}, {"tif_dir", 5}, {"grid", 5},    {"lod", 1},
                  {"time_from_name", 2}, {"time_file", 2}, {"lod_memory", 2}, {"camera_path", 2},
                  {"vector_field_series", 8}, {"legend", 1},
-                 {"scalebar", 1}, {"north", 1}};
+                 {"scalebar", 1}, {"north", 1}, {"mesh_result", 6}};
     for (const auto& need : needs)
         if (keyword == need.keyword) return need.words;
     return 0;
@@ -289,6 +308,8 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             scene.layers.push_back(vectorFieldSeriesEntry(words));
         } else if (keyword == "camera_path") {
             scene.cameraPathFile = words[1];
+        } else if (keyword == "mesh_result") {
+            scene.layers.push_back(meshResultEntry(words));
         } else if (keyword == "mesh") {
             scene.layers.push_back(meshEntry(words));
         } else if (keyword == "vector") {

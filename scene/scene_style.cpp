@@ -21,6 +21,7 @@ const char* targetName(StyleTarget target) {
         case StyleTarget::Vector: return "vector";
         case StyleTarget::VectorField: return "vector_field";
         case StyleTarget::TifDir: return "tif_dir";
+        case StyleTarget::MeshResult: return "mesh_result";
         case StyleTarget::None: break;
     }
     return "no";
@@ -75,9 +76,9 @@ std::string builtInList() {
 
 StyleResult parseRamp(Parser& p, StyleLine& style, StyleTarget target) {
     const Words& w = p.words;
-    if (target != StyleTarget::Grid && target != StyleTarget::TifDir && target != StyleTarget::VectorField)
+    if (target == StyleTarget::Vector)
         return p.fail(std::string("ramp does not apply to a ") + targetName(target) +
-                      " layer (only grid, tif_dir and vector_field)");
+                      " layer (only grid, tif_dir, vector_field, mesh and mesh_result)");
     if (w.size() < 3)
         return p.fail("ramp needs a ramp name or colour file, then <min> <max>, auto or series");
     if (isBuiltInRamp(w[1])) {
@@ -91,7 +92,8 @@ StyleResult parseRamp(Parser& p, StyleLine& style, StyleTarget target) {
     if (w[2] == "auto") {
         style.range = RampRange::Auto;
     } else if (w[2] == "series") {
-        if (target != StyleTarget::TifDir) return p.fail("ramp ... series is only for a tif_dir layer");
+        if (target != StyleTarget::TifDir && target != StyleTarget::MeshResult)
+            return p.fail("ramp ... series is only for a tif_dir or mesh_result layer");
         style.range = RampRange::Series;
     } else {
         if (w.size() < 4) return p.fail("ramp needs <min> <max>, auto or series after '" + w[1] + "'");
@@ -108,7 +110,7 @@ StyleResult parseRamp(Parser& p, StyleLine& style, StyleTarget target) {
 
 StyleResult parseMode(Parser& p, StyleLine& style, StyleTarget target) {
     int highest = target == StyleTarget::Grid || target == StyleTarget::TifDir ? 6
-                  : target == StyleTarget::Mesh                               ? 3
+                  : target == StyleTarget::Mesh || target == StyleTarget::MeshResult ? 3
                   : target == StyleTarget::Vector                             ? 2
                                                                               : -1;
     if (highest < 0) return p.fail(std::string("mode does not apply to a ") + targetName(target) + " layer");
@@ -213,9 +215,9 @@ static StyleResult parseWords(const Words& words, int lineNumber, StyleTarget ta
     }
     if (keyword == "arrows") {
         style.kind = StyleKind::Arrows;
-        if (target != StyleTarget::VectorField)
+        if (target != StyleTarget::VectorField && target != StyleTarget::MeshResult)
             return p.fail(std::string("arrows does not apply to a ") + targetName(target) +
-                          " layer (only vector_field)");
+                          " layer (only vector_field and mesh_result)");
         return parsePositive(p, style, "scale", style.arrowScale);
     }
     if (keyword == "light") {

@@ -2,10 +2,10 @@
 //
 //   ramp <name or colour file> <min> <max>   colour by value over a fixed range
 //   ramp <name or colour file> auto          ... over the layer's own range
-//   ramp <name or colour file> series        ... over the whole tif_dir series
+//   ramp <name or colour file> series        ... over the whole tif_dir series or every step of a mesh_result
 //   label <words...>                         legend title (the rest of the line)
 //   mode <n>                                 display mode, as key o numbers it
-//   arrows <scale>                           vector-field segments scaled, with heads
+//   arrows <scale>                           vector-field segments scaled, with heads (mesh_result: at face centres)
 //   light <azimuth> <altitude>               light direction (hillshade angles)
 //   exaggerate <factor>                      vertical exaggeration of the scene
 //
@@ -22,7 +22,7 @@
 #include <string>
 
 // What the style line applies to: the kind of the last layer line above it.
-enum class StyleTarget { None, Grid, Mesh, Vector, VectorField, TifDir };
+enum class StyleTarget { None, Grid, Mesh, Vector, VectorField, TifDir, MeshResult };
 
 enum class StyleKind { Ramp, Label, Mode, Arrows, Light, Exaggerate };
 

@@ -107,6 +107,55 @@ def sww(path, *, moving_bed=False):
         nc.createVariable("ymomentum", "f4", ("number_of_timesteps", "number_of_points"))[:] = -0.4 * stage
 
 
+SLOPE_LEVELS = [4.0, 6.0, 8.0]
+
+
+def sloped_bed(path, with_bed=True):
+    """A 100 x 50 m triangle mesh (10 m cells, two triangles each) over a bed
+    rising 0.1 eastwards from 0, under a level water surface at 4, 6 and 8 m:
+    node depths max(0, level - bed), so the water reaches x = 40, 60 and 80.
+    Speed on faces: the face's number plus its step, tenths."""
+    columns, rows = 11, 6
+    xs = np.array([10.0 * i for j in range(rows) for i in range(columns)])
+    ys = np.array([10.0 * j for j in range(rows) for i in range(columns)])
+    faces = []
+    for j in range(rows - 1):
+        for i in range(columns - 1):
+            a, b = j * columns + i, j * columns + i + 1
+            c, d = b + columns, a + columns
+            faces += [[a, b, c], [a, c, d]]
+    with netCDF4.Dataset(path, "w") as nc:
+        nc.Conventions = "CF-1.8 UGRID-1.0"
+        nc.createDimension("nNodes", len(xs))
+        nc.createDimension("nFaces", len(faces))
+        nc.createDimension("nMax_face_nodes", 3)
+        nc.createDimension("time", None)
+        mesh = nc.createVariable("mesh2d", "i4")
+        for key, value in {"cf_role": "mesh_topology", "topology_dimension": 2,
+                           "node_coordinates": "mesh2d_node_x mesh2d_node_y",
+                           "face_node_connectivity": "mesh2d_face_nodes", "face_dimension": "nFaces"}.items():
+            mesh.setncattr(key, value)
+        nc.createVariable("mesh2d_node_x", "f8", ("nNodes",))[:] = xs
+        nc.createVariable("mesh2d_node_y", "f8", ("nNodes",))[:] = ys
+        connectivity = nc.createVariable("mesh2d_face_nodes", "i4", ("nFaces", "nMax_face_nodes"))
+        connectivity.start_index = 0
+        connectivity[:] = np.array(faces, dtype=np.int32)
+        time = nc.createVariable("time", "f8", ("time",))
+        time.units = "seconds since 2026-03-01 00:00:00"
+        time.standard_name = "time"
+        time[:] = [0.0, 1800.0, 3600.0]
+        if with_bed:
+            bed_z = nc.createVariable("mesh2d_node_z", "f4", ("nNodes",))
+            bed_z.mesh, bed_z.location, bed_z.standard_name = "mesh2d", "node", "altitude"
+            bed_z[:] = 0.1 * xs
+        depth = nc.createVariable("mesh2d_waterdepth", "f4", ("time", "nNodes"))
+        depth.mesh, depth.location = "mesh2d", "node"
+        depth[:] = [np.maximum(0.0, level - 0.1 * xs) for level in SLOPE_LEVELS]
+        speed = nc.createVariable("mesh2d_ucmag", "f4", ("time", "nFaces"))
+        speed.mesh, speed.location = "mesh2d", "face"
+        speed[:] = [[0.1 * (f + k) for f in range(len(faces))] for k in range(len(SLOPE_LEVELS))]
+
+
 def second_time(nc):
     nc.createDimension("time2", 2)
     var = nc.createVariable("mesh2d_other", "f4", ("time2", "nNodes"))
@@ -123,6 +172,8 @@ def time_last(nc):
 def main(folder):
     ugrid(f"{folder}/ugrid_mixed.nc")
     sww(f"{folder}/fixed_bed.sww")
+    sloped_bed(f"{folder}/sloped_bed.nc")
+    sloped_bed(f"{folder}/depth_without_bed.nc", with_bed=False)
     sww(f"{folder}/moving_bed.sww", moving_bed=True)
     # Malformed files: one fault each.
     ugrid(f"{folder}/no_node_coordinates.nc", topology_attrs={"node_coordinates": None})

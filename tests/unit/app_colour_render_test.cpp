@@ -412,3 +412,43 @@ TEST_F(ColourRender, WindowLegendMatchesTheImageLegend) {
 }
 
 }  // namespace
+
+// A triangle mesh with a ramp is coloured by its node elevation as a grid
+// is: two level squares at heights 1 and 3, seen from straight above as a
+// lit surface, show the ramp's colours of 1 and 3, and the legend is theirs.
+TEST(MeshColourRender, LevelPartsOfARampColouredMeshShowTheirElevationsColour) {
+    TempDir dir;
+    writeTextFile(dir.file("m.node"),
+                  "8 2 1 1\n1 0 0 1 0\n2 10 0 1 0\n3 10 10 1 0\n4 0 10 1 0\n"
+                  "5 20 0 3 0\n6 30 0 3 0\n7 30 10 3 0\n8 20 10 3 0\n");
+    writeTextFile(dir.file("m.ele"), "4 3 0\n1 1 2 3\n2 1 3 4\n3 5 6 7\n4 5 7 8\n");
+    writeTextFile(dir.file("scene.txt"), "pos 15 5 40\nangles 0 -89.9\nmesh " + dir.file("m") +
+                                             " 255 255 255\nramp elevation 0 4\nmode 3\n");
+    ViewerContext ctx;
+    ctx.view.windowWidth = ctx.view.windowHeight = 400;
+    initGLState(400, 400);
+    MessageCapture messages;
+    ASSERT_TRUE(prepareScene(ctx, parseSceneFile(dir.file("scene.txt")))) << messages.text();
+    ctx.view.lightingProgram = setupShaders();
+    ctx.view.rampLightingProgram = setupRampShaders();
+    ctx.view.legend.visible = false;
+    const CapturedImage image = captureOrFail(ctx, 1, CaptureMethod::onePass);
+    const ColourRamp elevation = *findBuiltInRamp("elevation");
+    // Square centres lie 10 m either side of the eye, 37 m and 39 m below it.
+    const double focal = 200 / std::tan(30.0 * 3.14159265358979 / 180);
+    for (const double z : {1.0, 3.0}) {
+        const int cx = 200 + static_cast<int>(std::lround((z == 1 ? -10 : 10) * focal / (40 - z)));
+        const Rgb expected = rampColour(elevation, z, 0, 4);
+        for (int y = 195; y <= 205; y += 5)
+            for (int x = cx - 5; x <= cx + 5; x += 5) {
+                const uint8_t* p = image.rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+                EXPECT_LE(std::max({std::abs(p[0] - expected.r), std::abs(p[1] - expected.g),
+                                    std::abs(p[2] - expected.b)}),
+                          6)
+                    << "height " << z << " at " << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(ctx.view.legend.present);
+    EXPECT_EQ(ctx.view.legend.min, 0);
+    EXPECT_EQ(ctx.view.legend.max, 4);
+}

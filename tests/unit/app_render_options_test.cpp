@@ -298,6 +298,8 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--series-range", "--size", "10x10"}, "--size has no effect: --probe, --csv, --envelope"},
         {{"s", "--probe", "1,2", "--range", "0,1"}, "--range has no effect: --probe"},
         {{"s", "--quiet", "--verbose"}, "--quiet and --verbose exclude each other"},
+        {{"s", "--envelope-cell", "5"}, "--envelope-cell rasterises the envelope: give --envelope DIR too"},
+        {{"s", "--envelope", "e", "--envelope-cell", "0"}, "--envelope-cell: '0' is not a positive cell size"},
         {{"s", "--series-range", "--range", "0,1"}, "--series-range reads the range that --range would give"},
         // The view and the still's name.
         {{"s", "--view", "fill"}, "--view: 'fill' is not fit or fit=wet"},

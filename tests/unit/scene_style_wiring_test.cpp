@@ -85,8 +85,9 @@ TEST(SceneStyleWiring, RefusedLinesPrintOneLineAndKeepTheFlatColour) {
         {"grid a.tif 1 2 3\nramp viridis 0 x\n", "scene line 2: ramp max 'x' is not a finite number"},
         {"grid a.tif 1 2 3\nramp viridis low 3\n", "scene line 2: ramp min 'low' is not a finite number"},
         {"grid a.tif 1 2 3\nramp viridis\n", "scene line 2: ramp needs"},
-        {"grid a.tif 1 2 3\nramp viridis series\n", "scene line 2: ramp ... series is only for a tif_dir layer"},
-        {"grid a.tif 1 2 3\nmesh m 1 1 1\nramp viridis 0 1\n", "scene line 3: ramp does not apply to a mesh layer"},
+        {"grid a.tif 1 2 3\nramp viridis series\n", "scene line 2: ramp ... series is only for a tif_dir or mesh_result layer"},
+        {"grid a.tif 1 2 3\nmesh m 1 1 1\nramp viridis series\n", "scene line 3: ramp ... series is only for a tif_dir or mesh_result"},
+        {"grid a.tif 1 2 3\nvector v.shp 1 1 1\nramp viridis 0 1\n", "scene line 3: ramp does not apply to a vector layer"},
         {"grid a.tif 1 2 3\nmode 9\n", "scene line 2: mode '9' is not a whole number 0..6"},
     };
     for (const Case& c : cases) {

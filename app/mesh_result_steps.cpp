@@ -1,0 +1,138 @@
+#include "app/mesh_result_steps.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "app/layer_styles.h"
+#include "geometry/mesh_result_geometry.h"
+#include "model/mesh_result_layer.h"
+#include "model/messages.h"
+#include "readers/mesh_result_source.h"
+#include "readers/time_units.h"
+#include "render/layer_upload.h"
+
+namespace {
+
+ValueRange toValueRange(const MeshValueRange& range) { return {range.min, range.max, range.valid}; }
+
+ValueRange nodeRange(const MeshLayer& mesh) {
+    ValueRange range;
+    for (const MeshNode& node : mesh.nodes) {
+        if (!std::isfinite(node.z)) continue;
+        ValueRange one{node.z, node.z, true};
+        includeRange(range, one);
+    }
+    return range;
+}
+
+bool drawsBed(const MeshLayer& mesh) { return !mesh.result || mesh.result->drawing == MeshResultDrawing::Bed; }
+
+// The nodes of a bed layer follow a moving bed.
+void takeBed(MeshLayer& mesh) {
+    const std::vector<float>& bed = mesh.result->shown.bed;
+    for (size_t k = 0; k < mesh.nodes.size() && k < bed.size(); ++k)
+        mesh.nodes[k].z = std::isnan(bed[k]) ? 0.0 : static_cast<double>(bed[k]);
+}
+
+}  // namespace
+
+ValueRange meshOwnRange(const MeshLayer& mesh) {
+    if (drawsBed(mesh)) return nodeRange(mesh);
+    return toValueRange(meshResultDrawnRange(*mesh.result, mesh.result->shown));
+}
+
+ValueRange meshSeriesRange(const MeshLayer& mesh) {
+    if (!mesh.result) return nodeRange(mesh);
+    const MeshResultSource& source = *mesh.result;
+    ValueRange range;
+    MeshStepValues step;
+    for (int k = 0; k < meshResultStepCount(source); ++k) {
+        if (!readMeshResultStep(source, k, step)) continue;
+        if (drawsBed(mesh)) {
+            MeshStepValues bedOnly;
+            bedOnly.values = step.bed;
+            ValueRange one = toValueRange(meshResultDrawnRange(source, bedOnly));
+            includeRange(range, one);
+        } else {
+            ValueRange one = toValueRange(meshResultDrawnRange(source, step));
+            includeRange(range, one);
+        }
+    }
+    return range;
+}
+
+const MeshLayer* meshSeriesLayer(const ViewerContext& ctx) {
+    if (!ctx.layers.tifDirs.empty()) return nullptr;
+    const MeshLayer* first = nullptr;
+    for (const MeshLayer& mesh : ctx.layers.meshes) {
+        if (!mesh.result) continue;
+        const MeshResultSource& source = *mesh.result;
+        if (source.mesh.quantities[static_cast<size_t>(source.quantity)].timeVarying) return &mesh;
+        if (!first) first = &mesh;
+    }
+    return first;
+}
+
+int meshSeriesLength(const ViewerContext& ctx) {
+    const MeshLayer* mesh = meshSeriesLayer(ctx);
+    return mesh ? meshResultStepCount(*mesh->result) : 0;
+}
+
+bool showMeshSeriesStep(ViewerContext& ctx, int step) {
+    bool ok = true;
+    for (MeshLayer& mesh : ctx.layers.meshes) {
+        if (!mesh.result || step < 0 || step >= meshResultStepCount(*mesh.result)) continue;
+        MeshResultSource& source = *mesh.result;
+        // A layer whose picture does not change over time keeps its geometry.
+        const bool changes = source.mesh.quantities[static_cast<size_t>(source.quantity)].timeVarying ||
+                             source.mesh.bedVaries || source.velocityQuantity >= 0 ||
+                             (source.depthQuantity >= 0 &&
+                              source.mesh.quantities[static_cast<size_t>(source.depthQuantity)].timeVarying);
+        if (!changes && source.shown.step >= 0) continue;
+        if (source.shown.step != step) {
+            if (!readMeshResultStep(source, step, source.shown)) {
+                ok = false;
+                continue;
+            }
+            if (drawsBed(mesh)) takeBed(mesh);
+        }
+        LayerStyle& style = mesh.style;
+        if (style.hasRamp && style.range == StyleRange::Auto) {
+            std::string message;
+            if (!resolveStyleRamp(style, meshOwnRange(mesh), ValueRange{}, message))
+                emitMessage(MessageKind::Problem, "%s\n", message.c_str());
+        }
+        buildMeshGeometry(ctx, mesh);
+        if (style.rampReady) setLegendFrom(ctx, style);
+    }
+    return ok;
+}
+
+std::string meshStepName(const ViewerContext& ctx, int step) {
+    const MeshLayer* mesh = meshSeriesLayer(ctx);
+    if (!mesh) return std::string();
+    std::string file = mesh->result->path.substr(mesh->result->path.find_last_of('/') + 1);
+    for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int digits = static_cast<int>(std::to_string(meshSeriesLength(ctx)).size());
+    char number[32];
+    std::snprintf(number, sizeof number, "%0*d", digits, step + 1);
+    return file + "_" + number;
+}
+
+std::string meshStepTime(const ViewerContext& ctx, int step) {
+    if (step < 0 || step >= meshSeriesLength(ctx)) return std::string();
+    const SeriesTimes times = meshSeriesTimes(ctx);
+    return formatSeriesTime("", times.calendar, times.originEpoch, times.seconds[static_cast<size_t>(step)]);
+}
+
+SeriesTimes meshSeriesTimes(const ViewerContext& ctx) {
+    SeriesTimes times;
+    const MeshLayer* mesh = meshSeriesLayer(ctx);
+    if (!mesh) return times;
+    const MeshResult& result = mesh->result->mesh;
+    times.calendar = result.hasOrigin;
+    times.originEpoch = result.hasOrigin ? result.originSeconds : 0;
+    times.seconds = result.times;
+    return times;
+}

@@ -1,0 +1,123 @@
+#include "readers/mesh_result_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/messages.h"
+#include "readers/mesh_result_reader.h"
+
+namespace {
+
+std::string quantityList(const MeshResult& mesh) {
+    std::string list;
+    for (const MeshQuantity& quantity : mesh.quantities)
+        if (!quantity.vector) list += (list.empty() ? "" : ", ") + quantity.name;
+    return list.empty() ? "none" : list;
+}
+
+// Values at one location turned to the other, when they differ.
+std::vector<float> atLocation(const MeshResult& mesh, std::vector<float> values, MeshLocation from, MeshLocation to) {
+    if (from == to) return values;
+    return to == MeshLocation::Face ? meshFaceMeans(mesh, values) : meshNodeMeans(mesh, values);
+}
+
+// The vector the speed is the length of: a velocity, or a momentum with the
+// depth that divides it; else the file's first vector quantity.
+void findVelocity(MeshResultSource& source) {
+    const MeshResult& mesh = source.mesh;
+    source.velocityQuantity = source.momentumDepth = -1;
+    const int speed = findMeshQuantity(mesh, "speed");
+    if (speed >= 0 && mesh.quantities[speed].derivation == MeshDerivation::SpeedFromVector) {
+        source.velocityQuantity = mesh.quantities[speed].from[0];
+    } else if (speed >= 0 && mesh.quantities[speed].derivation == MeshDerivation::SpeedFromMomentum) {
+        source.velocityQuantity = mesh.quantities[speed].from[0];
+        source.momentumDepth = mesh.quantities[speed].from[1];
+    } else {
+        for (size_t q = 0; q < mesh.quantities.size() && source.velocityQuantity < 0; ++q)
+            if (mesh.quantities[q].vector) source.velocityQuantity = static_cast<int>(q);
+    }
+    if (source.velocityQuantity < 0)
+        emitMessage(MessageKind::Problem, "mesh result %s: no velocity or momenta for arrows\n", source.path.c_str());
+}
+
+// The velocity per face, interleaved x, y.
+bool readVelocity(const MeshResultSource& source, int step, std::vector<float>& velocity) {
+    const MeshResult& mesh = source.mesh;
+    std::vector<float> vectors;
+    if (!readMeshStep(mesh, source.velocityQuantity, step, vectors)) return false;
+    const MeshLocation from = mesh.quantities[source.velocityQuantity].location;
+    std::vector<float> x(vectors.size() / 2), y(vectors.size() / 2);
+    for (size_t k = 0; k < x.size(); ++k) x[k] = vectors[2 * k], y[k] = vectors[2 * k + 1];
+    x = atLocation(mesh, std::move(x), from, MeshLocation::Face);
+    y = atLocation(mesh, std::move(y), from, MeshLocation::Face);
+    if (source.momentumDepth >= 0) {
+        std::vector<float> depth;
+        if (!readMeshStep(mesh, source.momentumDepth, step, depth)) return false;
+        depth = atLocation(mesh, std::move(depth), mesh.quantities[source.momentumDepth].location, MeshLocation::Face);
+        for (size_t k = 0; k < x.size() && k < depth.size(); ++k) {
+            const bool deep = depth[k] > kMeshMinimumDepth;
+            x[k] = deep ? x[k] / depth[k] : 0.0f;
+            y[k] = deep ? y[k] / depth[k] : 0.0f;
+        }
+    }
+    velocity.resize(2 * x.size());
+    for (size_t k = 0; k < x.size(); ++k) velocity[2 * k] = x[k], velocity[2 * k + 1] = y[k];
+    return true;
+}
+
+}  // namespace
+
+bool openMeshResultSource(MeshResultSource& source) {
+    if (!openMeshResult(source.path, source.mesh)) return false;
+    const MeshResult& mesh = source.mesh;
+    source.quantity = findMeshQuantity(mesh, source.quantityName);
+    if (source.quantity < 0 || mesh.quantities[source.quantity].vector) {
+        emitMessage(MessageKind::Problem, "mesh result %s: no scalar quantity '%s' (the file has: %s)\n",
+                    source.path.c_str(), source.quantityName.c_str(), quantityList(mesh).c_str());
+        source.quantity = -1;
+        return false;
+    }
+    const std::string& name = source.quantityName;
+    source.drawing = name == "elevation"                  ? MeshResultDrawing::Bed
+                     : name == "depth" || name == "stage" ? MeshResultDrawing::Water
+                                                          : MeshResultDrawing::OnBed;
+    source.depthQuantity = -1;
+    if (source.drawing == MeshResultDrawing::Water) {
+        source.depthQuantity = findMeshQuantity(mesh, "depth");
+        const bool bed = std::any_of(mesh.bed.begin(), mesh.bed.end(), [](float z) { return !std::isnan(z); });
+        if (source.depthQuantity < 0 || !bed) {
+            emitMessage(MessageKind::Problem, "mesh result %s: '%s' needs the bed elevation to draw the water over it\n",
+                        source.path.c_str(), name.c_str());
+            return false;
+        }
+    }
+    if (source.arrows) findVelocity(source);
+    return true;
+}
+
+bool readMeshResultStep(const MeshResultSource& source, int step, MeshStepValues& into) {
+    const MeshResult& mesh = source.mesh;
+    if (source.quantity < 0) return false;
+    const MeshLocation location = mesh.quantities[source.quantity].location;
+    std::vector<float> values, depth, bed, velocity;
+    if (!readMeshStep(mesh, source.quantity, step, values)) return false;
+    if (source.velocityQuantity >= 0 && !readVelocity(source, step, velocity)) return false;
+    if (source.depthQuantity >= 0) {
+        if (!readMeshStep(mesh, source.depthQuantity, step, depth)) return false;
+        depth = atLocation(mesh, std::move(depth), mesh.quantities[source.depthQuantity].location, location);
+    }
+    if (mesh.bedVaries && mesh.bedQuantity >= 0) {
+        if (!readMeshStep(mesh, mesh.bedQuantity, step, bed)) return false;
+        bed = atLocation(mesh, std::move(bed), mesh.quantities[mesh.bedQuantity].location, MeshLocation::Node);
+    } else if (into.bed.size() != mesh.bed.size()) {
+        bed = mesh.bed;
+    } else {
+        bed = std::move(into.bed);  // a fixed bed is taken once
+    }
+    into.values = std::move(values);
+    into.depth = std::move(depth);
+    into.bed = std::move(bed);
+    into.velocity = std::move(velocity);
+    into.step = step;
+    return true;
+}
