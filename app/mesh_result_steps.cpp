@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/layer_styles.h"
+#include "geometry/label_template.h"
 #include "geometry/mesh_result_geometry.h"
 #include "model/mesh_result_layer.h"
 #include "model/messages.h"
