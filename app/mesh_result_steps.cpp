@@ -122,9 +122,14 @@ std::string meshStepName(const ViewerContext& ctx, int step) {
 }
 
 std::string meshStepTime(const ViewerContext& ctx, int step) {
-    if (step < 0 || step >= meshSeriesLength(ctx)) return std::string();
-    const SeriesTimes times = meshSeriesTimes(ctx);
-    return formatSeriesTime("", times.calendar, times.originEpoch, times.seconds[static_cast<size_t>(step)]);
+    const MeshLayer* mesh = meshSeriesLayer(ctx);
+    if (!mesh || step < 0 || step >= meshSeriesLength(ctx)) return std::string();
+    const MeshResult& result = mesh->result->mesh;
+    const double seconds = result.times[static_cast<size_t>(step)];
+    if (result.hasOrigin) return formatUtc(result.originSeconds + seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "t = %g s", seconds);
+    return text;
 }
 
 SeriesTimes meshSeriesTimes(const ViewerContext& ctx) {

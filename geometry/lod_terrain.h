@@ -29,7 +29,7 @@ struct LodTerrain {
     double drawnSkirt = 0;       // the depth of its skirts
     int64_t drawnTriangles = 0;  // in the last geometry built
     size_t geometryBytes = 0;    // the last geometry built, as its buffers hold it
-    bool budgetNoted = false;    // the triangle budget's coarsening was reported
+    double budgetNotedFor = 0;   // the image height the budget's coarsening was last reported for
     // The viewer's: tiles read on a worker thread while frames go on; null:
     // every tile is read when asked.
     std::unique_ptr<TileLoader> loader;

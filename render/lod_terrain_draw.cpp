@@ -35,7 +35,7 @@ LodView viewOf(const ViewerContext& ctx, int viewportHeight) {
     computeLookVector(ctx.camera.heading, ctx.camera.pitch, look);
     view.lookX = look[0], view.lookY = look[1], view.lookZ = look[2];
     view.aspect = ctx.view.windowHeight > 0 ? static_cast<double>(ctx.view.windowWidth) / ctx.view.windowHeight : 1;
-    view.farDistance = ctx.view.farPlane;
+    view.farDistance = farPlane(ctx);
     const double pixels = view.viewportHeight * view.viewportHeight * view.aspect;
     const double byPixels = kTrianglesPerMegapixel * std::max(1.0, pixels / 1e6);
     // Geometry takes its share of the memory bound, and no more than the memory available spares.
@@ -162,8 +162,9 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     const LodView view = viewOf(ctx, viewportHeight);
     TileBudgetUse use;
     const std::vector<TileKey> chosen = selectTiles(raster, view, infoOf, &use);
-    if (use.overBudget && !terrain.budgetNoted) {
-        terrain.budgetNoted = true;
+    // Once per image size: an enlarged screenshot coarsens anew.
+    if (use.overBudget && terrain.budgetNotedFor != view.viewportHeight) {
+        terrain.budgetNotedFor = view.viewportHeight;
         emitMessage(MessageKind::Note,
                     "lod: a view of %s needs more than %lld triangles: drawn coarser there, up to %.3g pixels off\n",
                     terrain.raster.path.c_str(), static_cast<long long>(view.triangleBudget), use.pixelErrorLeft);

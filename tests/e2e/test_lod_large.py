@@ -55,7 +55,7 @@ class LargeTerrainTest(ViewerTest):
         # 8 pixels: a 4x screenshot counts the enlarged image's pixels, so this
         # keeps its tiles near what the window itself draws at 2.
         scene = self.write("scene.txt", "out_dir out\npos 508000 5386000 2500\nangles 30 -50\n"
-                           "grid %s 200 180 150\nmode 5\nlod 8\n" % shared["dem"])
+                           "grid %s 200 180 150\nmode 5\nlod 8\nlod_memory 300\n" % shared["dem"])
         viewer = self.start(scene, wrapper=PRLIMIT)
         viewer.wait_window(timeout=120)
         before = viewer.position()
@@ -76,8 +76,8 @@ class LargeTerrainTest(ViewerTest):
 
     def test_render_draws_a_depth_series_on_it_under_the_cap(self):
         # Over the river, the depth series inside the window around the camera.
-        scene = self.write("scene.txt", "pos 510000 5390600 700\nangles 0 -45\ntilesize 2000\n"
-                           "grid %s 200 180 150\nmode 5\nlod 8\ntif_dir %s 0 80 255 add 0.01\n"
+        scene = self.write("scene.txt", "pos 510000 5390600 700\nangles 0 -45\ntilesize 1200\n"
+                           "grid %s 200 180 150\nmode 5\nlod 8\nlod_memory 120\ntif_dir %s 0 80 255 add 0.01\n"
                            % (shared["dem"], shared["depths"]))
         result = subprocess.run(PRLIMIT + (RENDER, scene, "--out", self.dir, "--mode", "grid=5"),
                                 cwd=self.dir, capture_output=True, text=True, timeout=240)
@@ -91,7 +91,7 @@ class LargeTerrainTest(ViewerTest):
             water.append(int(((image[..., 2] > image[..., 0] + 60)).sum()))
         # The water rises each step: each frame shows more of it than the one before.
         self.assertGreater(water[0], 0)
-        self.assertLess(water[0], water[1])
+        self.assertLess(water[0], water[1], result.stderr)
         self.assertLess(water[1], water[2])
 
 
