@@ -407,10 +407,12 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
         placeInSeries.push_back(inSeries);
         if (inSeries < times.seconds.size()) secondsOfFiles.push_back(times.seconds[inSeries]);
     }
-    // A path keyed by time follows the files' times: refused when they have none.
+    // A path keyed by time follows the files' times: refused when they have
+    // none. A path keyed by step ignores them.
+    const bool timeKeyed = followsPath(ctx.cameraPath) && ctx.cameraPath.timeKeys;
     const std::vector<double>* fileSeconds =
-        !times.seconds.empty() && secondsOfFiles.size() == files.size() ? &secondsOfFiles : nullptr;
-    if (followsPath(ctx.cameraPath) && ctx.cameraPath.timeKeys && !fileSeconds) {
+        timeKeyed && !times.seconds.empty() && secondsOfFiles.size() == files.size() ? &secondsOfFiles : nullptr;
+    if (timeKeyed && !fileSeconds) {
         report("camera path " + ctx.cameraPath.file + " is keyed by time, but the series' files have no times");
         ++tally.failures;
         return;

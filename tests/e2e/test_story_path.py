@@ -108,17 +108,20 @@ class CameraPathTest(StoryCase):
         self.write("path_scene.txt", plain)
         self.write("fixed.txt", plain.replace("pos 500030 3999990 70\nangles 0 -45\n",
                                               "pos 500030 4000015 35\nangles 20 -35\n"))
-        for scene, folder in (("path_scene.txt", "onpath"), ("fixed.txt", "fixed")):
-            os.mkdir(self.path(folder))
-            extra = ("--camera-path", "path.txt") if scene == "path_scene.txt" else ()
-            result = self.render(scene, "--out", folder, *extra, *SMALL)
-            self.assertEqual((result.returncode, result.stderr), (0, ""))
-        onpath = read_png(self.path("onpath/shot_depth_2.tif.png")).astype(int)
-        fixed = read_png(self.path("fixed/shot_depth_2.tif.png")).astype(int)
-        self.assertLessEqual(int(np.abs(onpath - fixed).max()), 1)
-        self.assertGreater(int(fixed.max()), 100)
-        self.assertFalse(np.array_equal(read_png(self.path("onpath/shot_depth_1.tif.png")),
-                                        read_png(self.path("fixed/shot_depth_1.tif.png"))))
+        # Files with times (a {time} label) leave a path keyed by step on its steps.
+        timed = ("--time-from-name", "depth_(\\d+)", "--time-unit", "h", "--label", "{time}")
+        for label, options in (("", ()), ("timed", timed)):
+            for scene, folder in (("path_scene.txt", "onpath" + label), ("fixed.txt", "fixed" + label)):
+                os.mkdir(self.path(folder))
+                extra = ("--camera-path", "path.txt") if scene == "path_scene.txt" else ()
+                result = self.render(scene, "--out", folder, *extra, *options, *SMALL)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+            onpath = read_png(self.path("onpath%s/shot_depth_2.tif.png" % label)).astype(int)
+            fixed = read_png(self.path("fixed%s/shot_depth_2.tif.png" % label)).astype(int)
+            self.assertLessEqual(int(np.abs(onpath - fixed).max()), 1, label)
+            self.assertGreater(int(fixed.max()), 100)
+            self.assertFalse(np.array_equal(read_png(self.path("onpath%s/shot_depth_1.tif.png" % label)),
+                                            read_png(self.path("fixed%s/shot_depth_1.tif.png" % label))))
 
     def test_malformed_path_file_stops_the_run_with_its_line(self):
         self.write("bad.txt", "1 500010 4000000 40 0 -40\n# comment\n1 500030 4000015 35 20 -35\n")
