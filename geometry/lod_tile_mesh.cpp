@@ -7,17 +7,13 @@
 #include <new>
 
 #include "geometry/colour_ramp.h"
+#include "geometry/lod_node_normal.h"
 #include "geometry/lod_geometry_budget.h"
 #include "model/alloc_report.h"
 
 namespace {
 
-struct Vec3 {
-    double x, y, z;
-};
-
-Vec3 minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 cross(Vec3 u, Vec3 w) { return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x}; }
+using Vec3 = LodVec3;
 
 // Samples of one level across tile boundaries, from the tiles drawn.
 struct LevelSamples {
@@ -45,32 +41,6 @@ struct LevelSamples {
                 z};
     }
 };
-
-// The grid's own normal rule: the mean of the unit normals of the four
-// corners around a node that have both neighbours.
-Vec3 normalAt(const LevelSamples& s, int32_t level, int64_t p, int64_t q, float z) {
-    const Vec3 c = s.point(level, p, q, z);
-    auto to = [&](int64_t dp, int64_t dq, bool& has) {
-        const float v = s.at(level, p + dp, q + dq);
-        has = !std::isnan(v);
-        return has ? minus(s.point(level, p + dp, q + dq, v), c) : Vec3{0, 0, 0};
-    };
-    bool hasR, hasL, hasU, hasD;
-    const Vec3 r = to(1, 0, hasR), l = to(-1, 0, hasL), u = to(0, -1, hasU), d = to(0, 1, hasD);
-    Vec3 sum{0, 0, 0};
-    int n = 0;
-    auto add = [&](Vec3 v) {
-        const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        if (!(length > 0)) return;
-        sum = {sum.x + v.x / length, sum.y + v.y / length, sum.z + v.z / length};
-        ++n;
-    };
-    if (hasR && hasU) add(cross(r, u));
-    if (hasD && hasR) add(cross(d, r));
-    if (hasL && hasD) add(cross(l, d));
-    if (hasU && hasL) add(cross(u, l));
-    return n > 0 ? Vec3{sum.x / n, sum.y / n, sum.z / n} : Vec3{0, 0, 0};
-}
 
 struct Builder {
     GridGeometry& g;
@@ -151,7 +121,7 @@ void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, 
     };
     for (int i = 0; i < 4; ++i) {
         if (std::isnan(z[i])) continue;
-        const Vec3 normal = normalAt(s, level, cp[i], cq[i], z[i]);
+        const Vec3 normal = lodNodeNormal(s, level, cp[i], cq[i], z[i]);
         auto corner = [&](double x, double y, float height) {
             return static_cast<int64_t>(b.vertex(at(x, y, height), normal, height));
         };
@@ -181,7 +151,7 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
             if (std::isnan(z)) continue;
             const int64_t gp = span.p0 + p, gq = span.q0 + q;
             index[static_cast<size_t>(q) * nx + p] =
-                b.vertex(s.point(key.level, gp, gq, z), normalAt(s, key.level, gp, gq, z), z);
+                b.vertex(s.point(key.level, gp, gq, z), lodNodeNormal(s, key.level, gp, gq, z), z);
         }
     // Rows run north first: the south corners of a cell are in row q + 1.
     for (int32_t q = 0; q + 1 < ny; ++q)

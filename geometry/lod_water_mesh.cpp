@@ -6,16 +6,12 @@
 #include <new>
 
 #include "geometry/colour_ramp.h"
+#include "geometry/lod_node_normal.h"
 #include "model/alloc_report.h"
 
 namespace {
 
-struct Vec3 {
-    double x, y, z;
-};
-
-Vec3 minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 cross(Vec3 u, Vec3 w) { return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x}; }
+using Vec3 = LodVec3;
 
 constexpr float kDry = std::numeric_limits<float>::quiet_NaN();
 
@@ -53,32 +49,6 @@ struct LevelWater {
                 z};
     }
 };
-
-// The grid's normal rule: the mean of the unit normals of the four corners
-// around a node that have both neighbours.
-Vec3 normalAt(const LevelWater& s, int32_t level, int64_t p, int64_t q, float z) {
-    const Vec3 c = s.point(level, p, q, z);
-    auto to = [&](int64_t dp, int64_t dq, bool& has) {
-        const float v = s.at(level, p + dp, q + dq);
-        has = !std::isnan(v);
-        return has ? minus(s.point(level, p + dp, q + dq, v), c) : Vec3{0, 0, 0};
-    };
-    bool hasR, hasL, hasU, hasD;
-    const Vec3 r = to(1, 0, hasR), l = to(-1, 0, hasL), u = to(0, -1, hasU), d = to(0, 1, hasD);
-    Vec3 sum{0, 0, 0};
-    int n = 0;
-    auto add = [&](Vec3 v) {
-        const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        if (!(length > 0)) return;
-        sum = {sum.x + v.x / length, sum.y + v.y / length, sum.z + v.z / length};
-        ++n;
-    };
-    if (hasR && hasU) add(cross(r, u));
-    if (hasD && hasR) add(cross(d, r));
-    if (hasL && hasD) add(cross(l, d));
-    if (hasU && hasL) add(cross(u, l));
-    return n > 0 ? Vec3{sum.x / n, sum.y / n, sum.z / n} : Vec3{0, 0, 0};
-}
 
 struct Builder {
     GridGeometry& g;
@@ -129,7 +99,7 @@ void addTile(Builder& b, const LevelWater& s, const LodWaterTile& tile, double s
             if (std::isnan(z)) continue;
             heights[k] = z;
             const int64_t gp = span.p0 + p, gq = span.q0 + q;
-            const Vec3 n = normalAt(s, key.level, gp, gq, z);
+            const Vec3 n = lodNodeNormal(s, key.level, gp, gq, z);
             const float normal[3] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
             index[k] = b.vertex(s.point(key.level, gp, gq, z), normal, depths[k]);
         }

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
 
 #include "geometry/hydrograph_plot.h"
 #include "geometry/label_template.h"
 #include "output/png_encoder.h"
-#include "output/temporary_file.h"
+#include "output/text_file.h"
 #include "readers/cell_lookup.h"
 
 static std::string csvField(const std::string& text) {
@@ -45,37 +44,7 @@ bool writeHydrographCsv(const std::vector<HydrographRow>& rows, const std::strin
         text += csvField(row.name) + "," + std::to_string(row.step) + "," + value + "," + stacked +
                 (times ? "," + timeField(*times, row) : std::string()) + "\n";
     }
-    std::string temporary, why;
-    int fd = createTemporaryBeside(path, temporary, why);
-    if (fd < 0) {
-        error = "could not write " + path + ": " + why;
-        return false;
-    }
-    FILE* file = fdopen(fd, "w");
-    if (!file) {
-        why = std::strerror(errno);
-        close(fd);
-        unlink(temporary.c_str());
-        settleTemporary(temporary);
-        error = "could not write " + path + ": " + why;
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (!ok) why = std::strerror(errno);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        error = "could not write " + path + ": " + why;
-    }
-    settleTemporary(temporary);
-    return ok;
+    return writeWholeTextFile(path, text, error);
 }
 
 bool writeHydrographPlot(const std::vector<HydrographRow>& rows, const std::string& title,
