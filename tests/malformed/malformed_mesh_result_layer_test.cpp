@@ -22,7 +22,8 @@ struct LayerCase {
 void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    // Past each replacement: the folder may hold the letter itself.
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
     return text;
 }
 
