@@ -16,6 +16,10 @@ bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_B
   # running until the process ends; LeakSanitizer's final scan, which stops
   # every thread, then crashes now and then after all tests have passed.
   # Rasterising on the calling thread without a disk cache draws the same
-  # pixels and leaves no such thread.
-  MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j2 -L unit --timeout 600)
+  # pixels and leaves no such thread. The scan's tracer still crashed reading
+  # a thread's registers after a GL test had passed ("Tracer caught signal
+  # 11"): it scans stacks and thread-local storage but not registers, and a
+  # test whose scan crashes all the same gets a second run (a real leak or
+  # error fails both runs).
+  MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=use_registers=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit --timeout 600 --repeat until-pass:2)
