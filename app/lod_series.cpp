@@ -19,7 +19,10 @@ LodSeriesBase lodSeriesBase(const ViewerContext& ctx, const GridLayer& base) {
     lod.path = base.path;
     lod.layout = base.lodTerrain->raster.layout;
     lod.ground = lodGroundTiles(*base.lodTerrain);
-    lod.tiles = base.lodTerrain->cache;
+    // A cache of the series' own: its files are read on the preparing thread,
+    // and the terrain's cache is the drawing thread's alone.
+    lod.tiles = std::make_shared<TileCache>();
+    lod.tiles->byteBound = ctx.lod.memoryBytes / 4;
     return lod;
 }
 

@@ -17,7 +17,7 @@ struct LodSeriesBase {
     std::string path;      // the base's file
     LodRaster layout;      // its placement
     std::vector<LodGroundTile> ground;  // the tiles it drew last, with their samples
-    std::shared_ptr<TileCache> tiles;  // the terrain's cache: the water's tiles count against its bound
+    std::shared_ptr<TileCache> tiles;  // the series water's tiles, a quarter of the lod bound
 };
 
 // The base of a stacking series when it draws through the tile tree.
