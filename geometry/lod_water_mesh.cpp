@@ -6,6 +6,7 @@
 #include <new>
 
 #include "geometry/colour_ramp.h"
+#include "geometry/lod_cell_split.h"
 #include "geometry/lod_node_normal.h"
 #include "model/alloc_report.h"
 
@@ -74,14 +75,7 @@ struct Builder {
     // A cell of corners south-west, south-east, north-east, north-west (-1:
     // none), split as the grid and the terrain's tiles split theirs.
     void cell(const int64_t around[4]) {
-        uint32_t k[4];
-        int corners = 0;
-        for (int i = 0; i < 4; ++i)
-            if (around[i] >= 0) k[corners++] = static_cast<uint32_t>(around[i]);
-        if (corners == 3) g.triangleIndices.insert(g.triangleIndices.end(), {k[0], k[1], k[2]});
-        if (corners != 4) return;
-        g.triangleIndices.insert(g.triangleIndices.end(), {k[0], k[1], k[2], k[2], k[3], k[0]});
-        g.quadIndices.insert(g.quadIndices.end(), {k[0], k[1], k[2], k[3]});
+        appendLodCell(g, around);
     }
 };
 
