@@ -21,7 +21,7 @@ const std::chrono::steady_clock::time_point programStart = std::chrono::steady_c
 
 FrameTimer startFrameTimer() { return {std::chrono::steady_clock::now()}; }
 
-void logFrameTime(const FrameTimer& timer) {
+void logFrameTime(const FrameTimer& timer, bool complete) {
     std::FILE* log = frameLog();
     if (!log) return;
     // The swap only queues the frame: the time that counts is until it is drawn.
@@ -29,6 +29,6 @@ void logFrameTime(const FrameTimer& timer) {
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - timer.began).count();
     const double since = std::chrono::duration<double>(now - programStart).count();
-    std::fprintf(log, "%.4f %.3f\n", since, ms);
+    std::fprintf(log, "%.4f %.3f %d\n", since, ms, complete ? 1 : 0);
     std::fflush(log);
 }

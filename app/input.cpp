@@ -26,11 +26,12 @@ static void bitmapText(const std::string& text) {
 void displayInWindow(ViewerContext& ctx) {
     const FrameTimer timer = startFrameTimer();
     refreshLodTerrain(ctx, ctx.view.windowHeight, false);  // tiles on their way: coarser ones stand in
+    const bool complete = !lodTilesPending(ctx);  // the refresh asked for whatever the view lacks
     drawFrame(ctx, bitmapText);
     drawWindowFurniture(ctx);
     drawSessionOverlay(ctx, bitmapText);
     glutSwapBuffers();
-    logFrameTime(timer);
+    logFrameTime(timer, complete);
     watchLodTiles(ctx);
 }
 

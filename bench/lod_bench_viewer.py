@@ -4,9 +4,11 @@ private Xvfb, printing `name value` lines.
 
     lod_bench_viewer.py <vemo-viewer> <folder> <scene> [--fly SECONDS]
 
-open_s:      from launch to the first screenshot on disk; key m is sent as
-             soon as the window shows, it queues until start-up is over, and
-             the screenshot is renamed into place only when complete.
+open_s:      from the program's start to the end of its first complete frame
+             (the frame log's first frame that lacked no tile: all of the
+             view at the error asked for).
+shot_s:      then key m: seconds until its screenshot (factor 4, every tile
+             of the enlarged image) is on disk.
 still_ms:    median frame time of 20 redraws of the start view (a key that
              does nothing redraws), from the viewer's frame log
              (VEMO_FRAME_LOG: each frame's time until glFinish returns).
@@ -26,10 +28,26 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 import harness  # noqa: E402
 
 
-def frame_times(log, since=0.0):
+def frame_rows(log):
+    """(seconds since start, ms, complete) per frame."""
+    if not os.path.exists(log):
+        return []
     with open(log) as f:
-        rows = [tuple(float(v) for v in line.split()) for line in f if line.strip()]
-    return [ms for t, ms in rows if t >= since]
+        return [tuple(float(v) for v in line.split()) for line in f if line.strip()]
+
+
+def frame_times(log, since=0.0):
+    return [row[1] for row in frame_rows(log) if row[0] >= since]
+
+
+def first_complete(log, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        done = [row[0] for row in frame_rows(log) if len(row) > 2 and row[2] == 1]
+        if done:
+            return done[0]
+        time.sleep(0.05)
+    return float("nan")
 
 
 def vm_hwm_mb(pid):
@@ -40,18 +58,25 @@ def vm_hwm_mb(pid):
     return float("nan")
 
 
-def fly(viewer, seconds):
-    """Keys at a fixed rate along a path that leaves the start view: forward,
-    sideways, up and down, turning now and then."""
+def fly(viewer, seconds, log):
+    """Keys along a path that leaves the start view: forward, sideways, up and
+    down, turning now and then. Paced by the frames: the next key goes once the
+    last one's frame is drawn, so keys never pile up behind slow frames and the
+    flight covers the same path whatever the frame time."""
     path = ["Up"] * 10 + ["Right"] * 3 + ["Up"] * 10 + ["q"] * 2 + ["Left"] * 3 + ["a"] * 2
     end = time.time() + seconds
     k = 0
     while time.time() < end:
-        viewer.xdotool("key", "--delay", "40", *path[k % len(path):k % len(path) + 5])
-        k += 5
-        if k % 40 == 0:  # a turn: the right mouse button dragged sideways
+        drawn = len(frame_rows(log))
+        if k % 40 == 39:  # a turn: the right mouse button dragged sideways
             viewer.xdotool("mousemove", "500", "500", "mousedown", "3", "mousemove", "560", "500",
                            "mouseup", "3")
+        else:
+            viewer.xdotool("key", path[k % len(path)])
+        k += 1
+        wait = time.time() + 30
+        while len(frame_rows(log)) <= drawn and time.time() < wait:
+            time.sleep(0.005)
 
 
 def main():
@@ -68,13 +93,15 @@ def main():
     viewer = harness.Viewer([scene], display=x.display, cwd=folder)
     try:
         viewer.wait_window(timeout=600)
+        print("open_s %.2f" % first_complete(log, 600))
+        asked = time.time()
         viewer.xdotool("key", "m")
         shot = None
         while shot is None and time.time() - started < 1800:
             new = [n for n in os.listdir(out) if n not in before and n.endswith(".png")]
             shot = new[0] if new else None
             time.sleep(0.01)
-        print("open_s %.2f" % (time.time() - started))
+        print("shot_s %.2f" % (time.time() - asked))
         os.remove(os.path.join(out, shot))
         viewer.position()
         mark = time.time() - started
@@ -85,7 +112,7 @@ def main():
         print("still_ms %.1f" % statistics.median(still))
         if seconds:
             mark = time.time() - started
-            fly(viewer, seconds)
+            fly(viewer, seconds, log)
             viewer.position()
             flight = frame_times(log, mark)
             median = statistics.median(flight)

@@ -9,11 +9,32 @@
 
 namespace {
 
-// Sample index along an axis whose position is at or below x, within a tile's span.
-int64_t sampleBelow(int64_t n, int32_t level, int64_t p0, int32_t count, double x) {
-    int64_t p = p0;
-    while (p + 2 < p0 + count && samplePosition(n, level, p + 1) <= x) ++p;
-    return p;
+// Where a fine sample falls among a coarse tile's samples along one axis: the
+// coarse sample at or below it and the fraction of the way to the next one.
+struct AxisStop {
+    int64_t index;
+    double t;
+    bool spread;  // the two coarse samples lie apart
+};
+
+// Fine positions rise along a tile, so one walk finds every stop (the walk
+// used to restart per sample, which made a tile's error cubic in its side).
+std::vector<AxisStop> axisStops(int64_t n, int32_t coarseLevel, int64_t c0, int32_t coarseCount, int32_t fineLevel,
+                                int64_t f0, int32_t fineCount) {
+    std::vector<AxisStop> stops(static_cast<size_t>(std::max(fineCount, 0)));
+    int64_t c = c0;
+    double low = samplePosition(n, coarseLevel, c), high = samplePosition(n, coarseLevel, c + 1);
+    for (int32_t i = 0; i < fineCount; ++i) {
+        const double x = samplePosition(n, fineLevel, f0 + i);
+        while (c + 2 < c0 + coarseCount && high <= x) {
+            ++c;
+            low = high;
+            high = samplePosition(n, coarseLevel, c + 1);
+        }
+        stops[static_cast<size_t>(i)] = {c, high > low ? std::clamp((x - low) / (high - low), 0.0, 1.0) : 0.0,
+                                          high > low};
+    }
+    return stops;
 }
 
 }  // namespace
@@ -25,22 +46,19 @@ double surfaceDeviation(const LodRaster& raster, TileKey coarse, const TileSampl
     auto coarseAt = [&](int64_t p, int64_t q) {
         return coarseSamples.values[static_cast<size_t>(q - cs.q0) * cs.columns + static_cast<size_t>(p - cs.p0)];
     };
+    const std::vector<AxisStop> columns =
+        axisStops(raster.width, coarse.level, cs.p0, cs.columns, fine.level, fs.p0, fs.columns);
+    // Along rows the fraction runs from the north row (q) to the south (q + 1); v runs back from the south.
+    const std::vector<AxisStop> rows = axisStops(raster.height, coarse.level, cs.q0, cs.rows, fine.level, fs.q0, fs.rows);
     double worst = 0;
     for (int32_t b = 0; b < fs.rows; ++b) {
-        const double y = samplePosition(raster.height, fine.level, fs.q0 + b);
-        const int64_t q = sampleBelow(raster.height, coarse.level, cs.q0, cs.rows, y);
-        const double yn = samplePosition(raster.height, coarse.level, q);
-        const double ys = samplePosition(raster.height, coarse.level, q + 1);
-        // v runs from the south row (q + 1) towards the north row (q).
-        const double v = ys > yn ? std::clamp((ys - y) / (ys - yn), 0.0, 1.0) : 0.0;
+        const int64_t q = rows[static_cast<size_t>(b)].index;
+        const double v = rows[static_cast<size_t>(b)].spread ? 1.0 - rows[static_cast<size_t>(b)].t : 0.0;
         for (int32_t a = 0; a < fs.columns; ++a) {
             const float z = fineSamples.values[static_cast<size_t>(b) * fs.columns + a];
             if (std::isnan(z)) continue;
-            const double x = samplePosition(raster.width, fine.level, fs.p0 + a);
-            const int64_t p = sampleBelow(raster.width, coarse.level, cs.p0, cs.columns, x);
-            const double xw = samplePosition(raster.width, coarse.level, p);
-            const double xe = samplePosition(raster.width, coarse.level, p + 1);
-            const double u = xe > xw ? std::clamp((x - xw) / (xe - xw), 0.0, 1.0) : 0.0;
+            const int64_t p = columns[static_cast<size_t>(a)].index;
+            const double u = columns[static_cast<size_t>(a)].t;
             const double sw = coarseAt(p, q + 1), se = coarseAt(p + 1, q + 1);
             const double ne = coarseAt(p + 1, q), nw = coarseAt(p, q);
             if (std::isnan(sw) || std::isnan(se) || std::isnan(ne) || std::isnan(nw)) continue;

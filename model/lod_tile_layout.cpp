@@ -26,7 +26,8 @@ double samplePosition(int64_t n, int32_t level, int64_t p) {
     const int64_t samples = levelSamples(n, level);
     if (p <= 0) return 0;
     if (p >= samples - 1) return static_cast<double>(n - 1);
-    const double block = std::ldexp(1.0, level);
+    // The level is within the shift's range here: a level past it holds no samples.
+    const double block = static_cast<double>(int64_t{1} << level);
     // Tile edges lie on the same nodes at every level, so that neighbours of
     // different levels meet edge to edge and skirts close what is left.
     if (p % kTileQuads == 0) return std::min(static_cast<double>(p) * block, static_cast<double>(n - 1));
