@@ -25,7 +25,9 @@ static void bitmapText(const std::string& text) {
 
 void displayInWindow(ViewerContext& ctx) {
     const FrameTimer timer = startFrameTimer();
-    refreshLodTerrain(ctx, ctx.view.windowHeight, false);  // tiles on their way: coarser ones stand in
+    // Later, tiles on their way: coarser ones stand in.
+    refreshLodTerrain(ctx, ctx.view.windowHeight, !ctx.lod.firstFrameDrawn);
+    ctx.lod.firstFrameDrawn = true;
     const bool complete = !lodTilesPending(ctx);  // the refresh asked for whatever the view lacks
     drawFrame(ctx, bitmapText);
     drawWindowFurniture(ctx);

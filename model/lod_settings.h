@@ -20,6 +20,9 @@ struct LodSettings {
     size_t memoryBytes = size_t{1} << 30;
     bool memoryGiven = false;   // set by --lod-memory, which wins over the scene's line
     bool streaming = false;     // the viewer's: tiles load on a worker thread while frames go on
+    // The viewer's first frame reads every tile of its view, as a still does:
+    // nothing moves yet, and streamed it would refine a level per frame.
+    bool firstFrameDrawn = false;
     bool noteFrames = false;    // a note per frame of the tiles and triangles drawn
     std::shared_ptr<TileCache> tiles;  // every lod raster's tiles; made by the first to open
 };
