@@ -1,7 +1,7 @@
 // A file is written whole under its final name or not at all: every writer
 // (text, GeoTIFF, NetCDF) goes through writeThroughTemporary.
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
 #include <dirent.h>
@@ -17,9 +17,7 @@ namespace {
 
 std::string readText(const std::string& path) {
     std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Everything in the folder, hidden temporaries too.
