@@ -4,6 +4,11 @@ meandering river valley.
 
     /usr/bin/python3 scripts/make_demo.py [output folder]   (default: demo/data)
     /usr/bin/python3 scripts/make_demo.py --large [output folder]
+    /usr/bin/python3 scripts/make_demo.py --small [output folder]
+
+--small writes the same valley, scene and layout on 20 m cells (150 x 100)
+with 6 steps, in about a second: for tests that run the README's commands on
+the demo's data.
 
 --large writes only the large terrain (about 15 s, 2.2 GB on disk; by
 bench/make_lod_dem.py): large/dem.tif, a 20000 x 20000 Float32 GeoTIFF of
@@ -48,11 +53,20 @@ ARROW_LIFT = 1.5               # metres
 MIN_DEPTH = 0.05
 MAX_DEPTH = 4.0
 
-# Cell centres in file order (row 0 north), local metres from the lower-left edge.
-X = (np.arange(NX) + 0.5) * CELL
-Y = NY * CELL - (np.arange(NY) + 0.5) * CELL
-XX, YY = np.meshgrid(X, Y)
-LENGTH = NX * CELL
+LENGTH = NX * CELL             # metres, also of --small's grid
+
+
+def use_grid(nx, ny, cell, steps):
+    """Sets the grid every function here draws on, and the cell centres in file
+    order (row 0 north), local metres from the lower-left edge."""
+    global NX, NY, CELL, STEPS, X, Y, XX, YY
+    NX, NY, CELL, STEPS = nx, ny, cell, steps
+    X = (np.arange(NX) + 0.5) * CELL
+    Y = NY * CELL - (np.arange(NY) + 0.5) * CELL
+    XX, YY = np.meshgrid(X, Y)
+
+
+use_grid(NX, NY, CELL, STEPS)
 
 
 def valley_axis(x):
@@ -78,7 +92,9 @@ def floor_height(x):
 
 
 def smooth_noise(rng, sigma_cells):
-    """White noise low-passed with a Gaussian in the frequency domain, unit std."""
+    """White noise low-passed with a Gaussian in the frequency domain, unit std;
+    sigma in cells of 5 m, whatever the grid's cells."""
+    sigma_cells *= 5.0 / CELL
     white = rng.standard_normal((NY, NX))
     fy = np.fft.fftfreq(NY)[:, None]
     fx = np.fft.rfftfreq(NX)[None, :]
@@ -404,7 +420,9 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     args = sys.argv[1:]
     large = "--large" in args
-    args = [a for a in args if a != "--large"]
+    if "--small" in args:
+        use_grid(150, 100, 20.0, 6)
+    args = [a for a in args if a not in ("--large", "--small")]
     folder = args[0] if args else os.path.join(root, "demo", "data")
     if large:
         write_large(root, folder)
