@@ -22,9 +22,10 @@ int daysInMonth(int year, int month) {
 
 CalendarTime calendarTime(double epochSeconds) {
     // A hair over whole seconds (0.1 + 0.2 style sums) still counts as that second.
-    // Beyond some 300 000 years either way no date is meant; clamping keeps the
-    // integer arithmetic defined.
-    const double limit = 1e13;
+    // Beyond some 3 million years either way no date is meant (NetCDF units may
+    // still name a year of six digits); clamping keeps the integer arithmetic
+    // defined.
+    const double limit = 1e14;
     const double whole = std::floor(std::fmax(-limit, std::fmin(limit, epochSeconds)) + 1e-6);
     const int64_t total = static_cast<int64_t>(whole);
     int64_t days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);

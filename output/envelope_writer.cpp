@@ -1,8 +1,6 @@
 #include "output/envelope_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -16,16 +14,9 @@
 
 // The band's cells come whole from `cells`, or row by row from `fillRow`
 // (which then needs no copy of the band in memory).
-static bool writeBand(const EnvelopeResult& envelope, const std::string& path, GDALDataType type,
-                      const void* cells, double noData, std::string& error,
-                      const std::function<void(int32_t row, double* values)>& fillRow = nullptr) {
-    std::string temporary, why;
-    int fd = createTemporaryBeside(path, temporary, why);
-    if (fd < 0) {
-        error = "could not write " + path + ": " + why;
-        return false;
-    }
-    close(fd);
+static bool writeBandFile(const EnvelopeResult& envelope, const std::string& file, GDALDataType type,
+                          const void* cells, double noData,
+                          const std::function<void(int32_t row, double* values)>& fillRow, std::string& why) {
     GDALAllRegister();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     char** options = nullptr;
@@ -33,7 +24,7 @@ static bool writeBand(const EnvelopeResult& envelope, const std::string& path, G
     options = CSLSetNameValue(options, "TILED", "YES");
     CPLPushErrorHandler(CPLQuietErrorHandler);
     CPLErrorReset();
-    GDALDataset* dataset = driver ? driver->Create(temporary.c_str(), envelope.width, envelope.height, 1, type, options)
+    GDALDataset* dataset = driver ? driver->Create(file.c_str(), envelope.width, envelope.height, 1, type, options)
                                   : nullptr;
     bool ok = dataset != nullptr;
     if (ok) {
@@ -61,16 +52,20 @@ static bool writeBand(const EnvelopeResult& envelope, const std::string& path, G
     why = CPLGetLastErrorMsg();
     CPLPopErrorHandler();
     CSLDestroy(options);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        error = "could not write " + path + (why.empty() ? std::string() : ": " + why);
-    }
-    settleTemporary(temporary);
     return ok;
+}
+
+static bool writeBand(const EnvelopeResult& envelope, const std::string& path, GDALDataType type,
+                      const void* cells, double noData, std::string& error,
+                      const std::function<void(int32_t row, double* values)>& fillRow = nullptr) {
+    // GDAL makes its file by name: the descriptor is not needed.
+    return writeThroughTemporary(
+        path,
+        [&](int fd, const std::string& temporary, std::string& why) {
+            close(fd);
+            return writeBandFile(envelope, temporary, type, cells, noData, fillRow, why);
+        },
+        error);
 }
 
 static bool writeArrivalSeconds(const EnvelopeResult& envelope, const std::vector<double>& stepSeconds,

@@ -1,9 +1,6 @@
 #include "output/mesh_envelope_writer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 #include <netcdf.h>
@@ -115,22 +112,12 @@ bool writeFile(const MeshEnvelope& envelope, const MeshResult& mesh, const std::
 
 bool writeMeshEnvelope(const MeshEnvelope& envelope, const MeshResult& mesh, const std::string& path,
                        std::string& error) {
-    std::string temporary, why;
-    const int fd = createTemporaryBeside(path, temporary, why);
-    if (fd < 0) {
-        error = "could not write " + path + ": " + why;
-        return false;
-    }
-    close(fd);
-    bool ok = writeFile(envelope, mesh, temporary, why);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        error = "could not write " + path + ": " + why;
-    }
-    settleTemporary(temporary);
-    return ok;
+    // The netCDF library makes its file by name: the descriptor is not needed.
+    return writeThroughTemporary(
+        path,
+        [&](int fd, const std::string& temporary, std::string& why) {
+            close(fd);
+            return writeFile(envelope, mesh, temporary, why);
+        },
+        error);
 }

@@ -54,6 +54,25 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
     return fd;
 }
 
+bool writeThroughTemporary(const std::string& path,
+                           const std::function<bool(int fd, const std::string& temporary, std::string& why)>& write,
+                           std::string& error) {
+    std::string temporary, why;
+    const int fd = createTemporaryBeside(path, temporary, why);
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = write(fd, temporary, why);
+        if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+            ok = false;
+            why = std::strerror(errno);
+        }
+        if (!ok) unlink(temporary.c_str());
+        settleTemporary(temporary);
+    }
+    if (!ok) error = "could not write " + path + (why.empty() ? std::string() : ": " + why);
+    return ok;
+}
+
 void settleTemporary(const std::string& temporaryPath) {
     std::lock_guard<std::mutex> lock(liveMutex);
     liveTemporaries.erase(temporaryPath);

@@ -2,6 +2,7 @@
 // failed or interrupted write never leaves a partial file under that name.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Creates ".<name>.tmp-XXXXXX" (mkstemp) in the folder of `finalPath`, with
@@ -10,6 +11,15 @@
 // -1 with `error` (the system's reason) when it cannot. The name is kept in
 // a list of live temporaries until settleTemporary.
 int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, std::string& error);
+
+// Writes `path` whole or not at all: `write` fills a temporary made beside it
+// (createTemporaryBeside) through its open descriptor, which `write` owns and
+// closes, or by its name; the temporary is renamed to `path` when `write`
+// returns true and removed when not. False with "could not write <path>:
+// <why>" in error, the why from `write` or from the system.
+bool writeThroughTemporary(const std::string& path,
+                           const std::function<bool(int fd, const std::string& temporary, std::string& why)>& write,
+                           std::string& error);
 
 // The temporary is gone (renamed to its final name or removed): it leaves
 // the list of live temporaries.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the viewer and vemo-render, writes the demo scene and the large
 # terrain (once), renders the flood series without a display (PNG frames and
-# an mp4 in demo/data/frames) and a still of the large terrain
+# an mp4 in demo/data/frames, the velocity arrows of each step on its water)
+# and a still of the large terrain
 # (demo/data/out), and shows the scene.
 #
 #   scripts/demo.sh            open the demo in a window
@@ -60,7 +61,9 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target vemo-viewer vemo-render
 
-if [[ -f $data/scene.txt ]]; then
+# A scene written before the arrows followed the steps (one vector_field of
+# step 10 over every step) is written again.
+if [[ -f $data/scene.txt ]] && grep -q '^vector_field_series ' "$data/scene.txt"; then
   echo "demo data present in $data"
 else
   /usr/bin/python3 "$root/scripts/make_demo.py" "$data"

@@ -4,6 +4,11 @@ meandering river valley.
 
     /usr/bin/python3 scripts/make_demo.py [output folder]   (default: demo/data)
     /usr/bin/python3 scripts/make_demo.py --large [output folder]
+    /usr/bin/python3 scripts/make_demo.py --small [output folder]
+
+--small writes the same valley, scene and layout on 20 m cells (150 x 100)
+with 6 steps, in about a second: for tests that run the README's commands on
+the demo's data.
 
 --large writes only the large terrain (about 15 s, 2.2 GB on disk; by
 bench/make_lod_dem.py): large/dem.tif, a 20000 x 20000 Float32 GeoTIFF of
@@ -13,8 +18,9 @@ and large_scene.txt, which draws it whole with level of detail (`lod`).
 Output (all on one 600 x 400 grid of 5 m cells, UTM zone 32N metres):
     dem.tif                      terrain heights
     depths/depth_000..019.tif    water depth (0.05 .. 4 m) per time step, -9999 where dry
-    velocity/base.tif, u.tif, v.tif
-                                 arrow height and flow of time step 10
+    velocity/u/u_000..019.tif, velocity/v/v_000..019.tif
+                                 flow per time step (goes with depths/ in natural order)
+    velocity/base.tif            arrow height: above the highest water of the series
     mesh/domain.node/.ele/.edge/.poly
                                  coarse triangulation of the domain
     river.gpkg                   river centre line, 3D line strings
@@ -42,17 +48,25 @@ ULX, ULY = 500000.0, 5400000.0  # upper-left corner of the grid
 EPSG = 32632                   # WGS 84 / UTM zone 32N
 NODATA = -9999.0
 STEPS = 20
-VELOCITY_STEP = 10             # time step whose water the scene shows with arrows
 ARROW_SECONDS = 15.0           # arrows are the distance the water travels in this time
 ARROW_LIFT = 1.5               # metres
 MIN_DEPTH = 0.05
 MAX_DEPTH = 4.0
 
-# Cell centres in file order (row 0 north), local metres from the lower-left edge.
-X = (np.arange(NX) + 0.5) * CELL
-Y = NY * CELL - (np.arange(NY) + 0.5) * CELL
-XX, YY = np.meshgrid(X, Y)
-LENGTH = NX * CELL
+LENGTH = NX * CELL             # metres, also of --small's grid
+
+
+def use_grid(nx, ny, cell, steps):
+    """Sets the grid every function here draws on, and the cell centres in file
+    order (row 0 north), local metres from the lower-left edge."""
+    global NX, NY, CELL, STEPS, X, Y, XX, YY
+    NX, NY, CELL, STEPS = nx, ny, cell, steps
+    X = (np.arange(NX) + 0.5) * CELL
+    Y = NY * CELL - (np.arange(NY) + 0.5) * CELL
+    XX, YY = np.meshgrid(X, Y)
+
+
+use_grid(NX, NY, CELL, STEPS)
 
 
 def valley_axis(x):
@@ -78,7 +92,9 @@ def floor_height(x):
 
 
 def smooth_noise(rng, sigma_cells):
-    """White noise low-passed with a Gaussian in the frequency domain, unit std."""
+    """White noise low-passed with a Gaussian in the frequency domain, unit std;
+    sigma in cells of 5 m, whatever the grid's cells."""
+    sigma_cells *= 5.0 / CELL
     white = rng.standard_normal((NY, NX))
     fy = np.fft.fftfreq(NY)[:, None]
     fx = np.fft.rfftfreq(NX)[None, :]
@@ -125,7 +141,7 @@ def water_depth(dem, t):
     return depth.astype(np.float32)
 
 
-def velocity(dem, depth, d_river):
+def velocity(depth, d_river):
     """Manning velocities along the channel near the centre line, along the valley
     further out."""
     wet = depth != NODATA
@@ -141,10 +157,15 @@ def velocity(dem, depth, d_river):
     # of one 5 m cell) would be invisible.
     u = np.where(wet, speed * dirx / norm * ARROW_SECONDS, NODATA)
     v = np.where(wet, speed * diry / norm * ARROW_SECONDS, NODATA)
-    # Arrows float ARROW_LIFT over the water surface: a surface and a line a few
-    # centimetres apart merge in the depth buffer when seen from far away.
-    base = np.where(wet, dem + h + ARROW_LIFT, NODATA)
-    return base.astype(np.float32), u.astype(np.float32), v.astype(np.float32)
+    return u.astype(np.float32), v.astype(np.float32)
+
+
+def arrow_base(dem, highest_depth):
+    """One height for the arrows of every step: ARROW_LIFT over the highest water
+    of the series, so that no step's water hides them (a surface and a line a few
+    centimetres apart merge in the depth buffer when seen from far away)."""
+    wet = highest_depth > 0
+    return np.where(wet, dem + highest_depth + ARROW_LIFT, NODATA).astype(np.float32)
 
 
 def write_raster(path, array, nodata=None):
@@ -325,10 +346,12 @@ angles {angles}
 grid dem.tif 200 180 150
 mode 5
 
-# Water depth of time step 10, blue, stacked on the terrain. It must be the last
-# grid: the batch shots (n) replace the last grid with each file of tif_dir.
-# Coloured by depth (0 to 4 m, the legend in the top-right corner).
-grid depths/depth_010.tif 0 80 255 add
+# Water depth of the first time step, blue, stacked on the terrain, shown
+# with the first step's arrows until you step (. and ,) or play (p) the series.
+# It must be the last grid: the batch shots (n) replace the last grid with each
+# file of tif_dir. Coloured by depth (0 to 4 m, the legend in the top-right
+# corner).
+grid depths/depth_000.tif 0 80 255 add
 ramp depth 0 4
 label Water depth [m]
 mode 5
@@ -342,11 +365,13 @@ mesh mesh/domain 100 100 100
 vector river.gpkg 255 128 0
 vector gauges.shp 255 0 255
 
-# Flow arrows of time step 10, yellow, every 8th row and column. base.tif is
-# the water surface plus {lift:g} m, so the arrows are not lost in it from afar;
-# the three rasters share grid and no-data value; u and v hold the distance
-# travelled in {arrow:g} s, since the viewer draws them as lengths.
-vector_field velocity/base.tif velocity/u.tif velocity/v.tif 8 255 255 0
+# Flow arrows, yellow, every 8th row and column, of the step shown: the files
+# of velocity/u and velocity/v go with those of depths in natural order, so the
+# arrows move with the water. base.tif is the highest water surface of the
+# series plus {lift:g} m, so the arrows are not lost in it from afar; the
+# rasters share grid and no-data value; u and v hold the distance travelled in
+# {arrow:g} s, since the viewer draws them as lengths.
+vector_field_series velocity/base.tif velocity/u velocity/v 8 255 255 0
 arrows 1
 
 # Batch shots: every depth grid on the terrain, cells under 5 cm left out,
@@ -395,12 +420,14 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     args = sys.argv[1:]
     large = "--large" in args
-    args = [a for a in args if a != "--large"]
+    if "--small" in args:
+        use_grid(150, 100, 20.0, 6)
+    args = [a for a in args if a not in ("--large", "--small")]
     folder = args[0] if args else os.path.join(root, "demo", "data")
     if large:
         write_large(root, folder)
         return
-    for sub in ("", "depths", "velocity", "mesh", "out"):
+    for sub in ("", "depths", "velocity", "velocity/u", "velocity/v", "mesh", "out"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     for name in ("river.gpkg", "gauges.shp", "gauges.shx", "gauges.dbf", "gauges.prj", "gauges.cpg"):
         if os.path.exists(os.path.join(folder, name)):
@@ -411,15 +438,16 @@ def main():
     write_raster(os.path.join(folder, "dem.tif"), dem)
 
     wet_counts = []
+    highest = np.zeros_like(dem)
     for t in range(STEPS):
         depth = water_depth(dem, t)
         wet_counts.append(int((depth != NODATA).sum()))
+        highest = np.maximum(highest, np.where(depth != NODATA, depth, 0.0))
         write_raster(os.path.join(folder, "depths", f"depth_{t:03d}.tif"), depth, NODATA)
-        if t == VELOCITY_STEP:
-            base, u, v = velocity(dem, depth, d_river)
-            write_raster(os.path.join(folder, "velocity", "base.tif"), base, NODATA)
-            write_raster(os.path.join(folder, "velocity", "u.tif"), u, NODATA)
-            write_raster(os.path.join(folder, "velocity", "v.tif"), v, NODATA)
+        u, v = velocity(depth, d_river)
+        write_raster(os.path.join(folder, "velocity", "u", f"u_{t:03d}.tif"), u, NODATA)
+        write_raster(os.path.join(folder, "velocity", "v", f"v_{t:03d}.tif"), v, NODATA)
+    write_raster(os.path.join(folder, "velocity", "base.tif"), arrow_base(dem, highest), NODATA)
 
     nodes, tri, edges, segs = write_mesh(os.path.join(folder, "mesh"), dem)
     write_vectors(folder)

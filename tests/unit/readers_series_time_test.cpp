@@ -1,77 +1,18 @@
-#include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "model/calendar_days.h"
 #include "readers/series_time.h"
 #include "tests/support/test_support.h"
+#include "tests/support/utc_seconds.h"
 
 namespace {
-
-// The C library's UTC conversion, which no time zone setting touches, as the
-// independent judge of our calendar.
-double utcSeconds(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<double>(timegm(&t));
-}
 
 const std::vector<std::string> series = {"flood_depth_1_Time_0.tif", "flood_depth_2_Time_90.tif",
                                          "flood_depth_3_Time_1500.tif"};
 
 }  // namespace
-
-TEST(SeriesTime, IsoTimesReadAsUtcInstants) {
-    const struct {
-        const char* text;
-        double expected;
-    } good[] = {
-        {"2026-03-01T00:00", utcSeconds(2026, 3, 1, 0, 0, 0)},
-        {"2026-03-01", utcSeconds(2026, 3, 1, 0, 0, 0)},
-        {"2024-02-29T23:59:59Z", utcSeconds(2024, 2, 29, 23, 59, 59)},
-        {"1969-12-31 18:30", utcSeconds(1969, 12, 31, 18, 30, 0)},
-        {"2026-03-01T02:00+02:00", utcSeconds(2026, 3, 1, 0, 0, 0)},
-        {"2026-03-01T00:00:00-0130", utcSeconds(2026, 3, 1, 1, 30, 0)},
-        {"2000-01-01T00:00:07.25Z", utcSeconds(2000, 1, 1, 0, 0, 7) + 0.25},
-    };
-    for (const auto& c : good) {
-        double seconds = -1;
-        EXPECT_TRUE(parseIsoTime(c.text, seconds)) << c.text;
-        EXPECT_DOUBLE_EQ(seconds, c.expected) << c.text;
-    }
-    for (const char* bad : {"2026-02-29", "2026-13-01", "2026-03-01T24:00", "2026-03-01T10", "2026-3-1",
-                            "2026-03-01T10:00x", "160", "", "2026-03-01T10:00:00.", "2026-03-01+01:00"}) {
-        double seconds = 0;
-        EXPECT_FALSE(parseIsoTime(bad, seconds)) << bad;
-    }
-}
-
-TEST(SeriesTime, CalendarAgreesWithTheCLibraryBothWays) {
-    for (double seconds : {0.0, -1.0, 951782400.0 + 86399, 4102444800.0 - 1, -2208988800.0, 1772323200.5}) {
-        const std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
-        std::tm expected{};
-        gmtime_r(&whole, &expected);
-        const CalendarTime t = calendarTime(seconds);
-        EXPECT_EQ(t.year, expected.tm_year + 1900) << seconds;
-        EXPECT_EQ(t.month, expected.tm_mon + 1) << seconds;
-        EXPECT_EQ(t.day, expected.tm_mday) << seconds;
-        EXPECT_EQ(t.hour, expected.tm_hour) << seconds;
-        EXPECT_EQ(t.minute, expected.tm_min) << seconds;
-        EXPECT_EQ(t.second, expected.tm_sec) << seconds;
-        EXPECT_EQ(t.dayOfYear, expected.tm_yday + 1) << seconds;
-        double back = 0;
-        ASSERT_TRUE(parseIsoTime(isoTimeText(seconds), back)) << isoTimeText(seconds);
-        EXPECT_EQ(back, static_cast<double>(whole));
-    }
-}
 
 TEST(SeriesTime, FromTheNumberInEachName) {
     const double start = utcSeconds(2026, 3, 1, 0, 0, 0);

@@ -1,23 +1,14 @@
-// Time units as NetCDF files write them.
+// Time units as NetCDF files write them: the unit word and the origin after
+// "since" (the dates themselves: model_iso_time_test).
 #include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "readers/time_units.h"
+#include "tests/support/utc_seconds.h"
 
 namespace {
-
-// The calendar's own answer, from the C library.
-double utcSeconds(int year, int month, int day, int hour, int minute, double second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return static_cast<double>(timegm(&t)) + second;
-}
 
 struct UnitsCase {
     const char* text;
@@ -32,8 +23,8 @@ TEST(TimeUnits, UnitsAndOrigins) {
         {"hours since 2026-03-01", 3600, true, utcSeconds(2026, 3, 1, 0, 0, 0)},
         {"Days since 1970-01-01T00:00:00Z", 86400, true, 0},
         {"minutes since 2026-03-01 06:30:00 +01:00", 60, true, utcSeconds(2026, 3, 1, 5, 30, 0)},
-        {"s since 2000-02-29 12:00:00.5", 1, true, utcSeconds(2000, 2, 29, 12, 0, 0.5)},
-        {"min since 1899-12-31 23:59", 60, true, utcSeconds(1899, 12, 31, 23, 59, 0)},
+        {"min  since   1899-12-31 23:59", 60, true, utcSeconds(1899, 12, 31, 23, 59, 0)},
+        {"DAY since 2026-3-1 0:0:0 UTC", 86400, true, utcSeconds(2026, 3, 1, 0, 0, 0)},
         {"seconds", 1, false, 0},
         {"hr", 3600, false, 0},
     };
