@@ -32,6 +32,7 @@ static void openLodGrid(GridLayer& grid, const LodSettings& lod) {
     overviews.progress = lod.overviewProgress;
     overviews.progressArg = lod.overviewProgressArg;
     prepareOverviews(grid.path, overviews);
+    prepareCoarseCopy(grid.path, overviews);
     TiledRaster raster;
     if (!openTiledRaster(grid.path, raster)) return;
     if (raster.layout.width > INT32_MAX || raster.layout.height > INT32_MAX) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -80,13 +81,13 @@ bool makeFolders(const std::string& folder) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A temporary ".<name>.tmp-XXXXXX.vrt" in the folder, created (so the name is
-// ours) and closed; "" when the folder takes no new file.
-std::string temporaryVrt(const std::string& folder, const std::string& name) {
-    std::string pattern = folder + "/." + name + ".tmp-XXXXXX.vrt";
+// A temporary ".<name>.tmp-XXXXXX<suffix>" in the folder, created (so the
+// name is ours) and closed; "" when the folder takes no new file.
+std::string temporaryVrt(const std::string& folder, const std::string& name, const std::string& suffix = ".vrt") {
+    std::string pattern = folder + "/." + name + ".tmp-XXXXXX" + suffix;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), 4);
+    const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
     if (fd < 0) return "";
     close(fd);
     return buffer.data();
@@ -219,4 +220,163 @@ OverviewOutcome prepareOverviews(const std::string& path, const OverviewRequest&
                 "overviews of %s could not be built (%s): reduced windows are read from the file\n", path.c_str(),
                 why.c_str());
     return OverviewOutcome::NotBuilt;
+}
+
+int32_t coarseCopyLevel(int64_t width, int64_t height, int64_t coarsestWidth, int64_t coarsestHeight,
+                        int64_t minCells) {
+    if (width <= 0 || height <= 0 || coarsestWidth * coarsestHeight <= minCells) return 0;
+    int32_t level = 1;
+    while (level < 40 && ((width + (int64_t{1} << level) - 1) >> level) * ((height + (int64_t{1} << level) - 1) >> level) >
+                             minCells)
+        ++level;
+    return level;
+}
+
+namespace {
+
+std::string coarseCopyName(const std::string& absolute, const std::string& identity, int32_t level) {
+    std::string name = cacheName(absolute, identity);
+    return name.substr(0, name.size() - 4) + ".coarse" + std::to_string(level) + ".tif";
+}
+
+int32_t coarseLevelOf(GDALDatasetH dataset, int64_t minCells) {
+    GDALRasterBandH band = GDALGetRasterCount(dataset) > 0 ? GDALGetRasterBand(dataset, 1) : nullptr;
+    if (!band) return 0;
+    int64_t cw = GDALGetRasterBandXSize(band), ch = GDALGetRasterBandYSize(band);
+    for (int i = 0; i < GDALGetOverviewCount(band); ++i) {
+        GDALRasterBandH o = GDALGetOverview(band, i);
+        if (o && int64_t{GDALGetRasterBandXSize(o)} * GDALGetRasterBandYSize(o) < cw * ch)
+            cw = GDALGetRasterBandXSize(o), ch = GDALGetRasterBandYSize(o);
+    }
+    return coarseCopyLevel(GDALGetRasterBandXSize(band), GDALGetRasterBandYSize(band), cw, ch, minCells);
+}
+
+// Block means of coarse cells [c0, c1) x [r0, r1) into `out` (row after row):
+// the whole blocks in one reduced read, a short last column or row of blocks
+// (the raster's edge) in reads of their own, so that every cell is the mean of
+// its own block and of no other.
+bool readBlockMeans(GDALRasterBandH band, int64_t width, int64_t height, int32_t level, int64_t c0, int64_t c1,
+                    int64_t r0, int64_t r1, std::vector<float>& out) {
+    const int64_t block = int64_t{1} << level;
+    const int64_t columns = c1 - c0;
+    out.assign(static_cast<size_t>(columns * (r1 - r0)), 0.0f);
+    const int64_t wholeColumns = std::min(c1, width / block), wholeRows = std::min(r1, height / block);
+    struct Part {
+        int64_t a0, a1;
+    };
+    const Part across[2] = {{c0, std::max(c0, wholeColumns)}, {std::max(c0, wholeColumns), c1}};
+    const Part down[2] = {{r0, std::max(r0, wholeRows)}, {std::max(r0, wholeRows), r1}};
+    GDALRasterIOExtraArg extra;
+    INIT_RASTERIO_EXTRA_ARG(extra);
+    extra.eResampleAlg = GRIORA_Average;
+    for (const Part& rows : down)
+        for (const Part& cols : across) {
+            if (rows.a1 <= rows.a0 || cols.a1 <= cols.a0) continue;
+            const int64_t x0 = cols.a0 * block, x1 = std::min(width, cols.a1 * block);
+            const int64_t y0 = rows.a0 * block, y1 = std::min(height, rows.a1 * block);
+            float* first = out.data() + (rows.a0 - r0) * columns + (cols.a0 - c0);
+            if (GDALRasterIOEx(band, GF_Read, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                               static_cast<int>(y1 - y0), first, static_cast<int>(cols.a1 - cols.a0),
+                               static_cast<int>(rows.a1 - rows.a0), GDT_Float32, 0,
+                               static_cast<GSpacing>(columns * sizeof(float)), &extra) != CE_None)
+                return false;
+        }
+    return true;
+}
+
+// Writes the copy under `temporary`: "" or the reason.
+std::string writeCoarseCopy(GDALDatasetH source, int32_t level, const std::string& temporary,
+                            const OverviewRequest& request) {
+    GDALRasterBandH band = GDALGetRasterBand(source, 1);
+    const int64_t width = GDALGetRasterBandXSize(band), height = GDALGetRasterBandYSize(band);
+    const int64_t block = int64_t{1} << level;
+    const int64_t cw = (width + block - 1) / block, ch = (height + block - 1) / block;
+    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+    if (!gtiff) return "GDAL has no GeoTIFF driver";
+    const char* create[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=NONE", nullptr};
+    Dataset copy(GDALCreate(gtiff, temporary.c_str(), static_cast<int>(cw), static_cast<int>(ch), 1, GDT_Float32,
+                            const_cast<char**>(create)));
+    if (!copy) return CPLGetLastErrorMsg()[0] ? CPLGetLastErrorMsg() : "the copy could not be created";
+    double transform[6];
+    if (GDALGetGeoTransform(source, transform) == CE_None) {
+        transform[1] *= static_cast<double>(block);
+        transform[5] *= static_cast<double>(block);
+        GDALSetGeoTransform(copy.get(), transform);
+    }
+    int hasNoData = FALSE;
+    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+    GDALRasterBandH out = GDALGetRasterBand(copy.get(), 1);
+    if (hasNoData) GDALSetRasterNoDataValue(out, noData);
+    constexpr int64_t kStripRows = 64;  // of the copy: a strip reads 64 blocks of rows of the raster
+    std::vector<float> strip;
+    for (int64_t r0 = 0; r0 < ch; r0 += kStripRows) {
+        const int64_t r1 = std::min(ch, r0 + kStripRows);
+        if (!readBlockMeans(band, width, height, level, 0, cw, r0, r1, strip)) return "the raster could not be read";
+        if (GDALRasterIO(out, GF_Write, 0, static_cast<int>(r0), static_cast<int>(cw), static_cast<int>(r1 - r0),
+                         strip.data(), static_cast<int>(cw), static_cast<int>(r1 - r0), GDT_Float32, 0, 0) != CE_None)
+            return "the copy could not be written";
+        if (request.progress && !request.progress(0.9 * static_cast<double>(r1) / ch, "", request.progressArg))
+            return "stopped";
+    }
+    const std::vector<int> levels = overviewFactors(static_cast<int>(cw), static_cast<int>(ch));
+    const int first = 1;
+    if (GDALBuildOverviews(copy.get(), "AVERAGE", static_cast<int>(levels.size()), const_cast<int*>(levels.data()), 1,
+                           const_cast<int*>(&first), nullptr, nullptr) != CE_None)
+        return "its overviews could not be built";
+    if (request.progress) request.progress(1.0, "", request.progressArg);
+    copy.reset();  // flushed and closed before the rename
+    return "";
+}
+
+}  // namespace
+
+std::string cachedCoarseCopy(const std::string& path, int32_t* level) {
+    std::string absolute, identity;
+    const std::string folder = overviewCacheFolder();
+    if (folder.empty() || !fileIdentity(path, absolute, identity)) return "";
+    for (int32_t l = 1; l < 40; ++l) {
+        const std::string copy = folder + "/" + coarseCopyName(absolute, identity, l);
+        struct stat st {};
+        if (stat(copy.c_str(), &st) != 0) continue;
+        *level = l;
+        return copy;
+    }
+    return "";
+}
+
+bool prepareCoarseCopy(const std::string& path, const OverviewRequest& request) {
+    GDALAllRegister();
+    Dataset dataset = openQuietly(path);
+    if (!dataset) return false;
+    const int32_t level = coarseLevelOf(dataset.get(), request.minCells);
+    if (level == 0) return false;
+    int32_t found = 0;
+    if (!cachedCoarseCopy(path, &found).empty() && found == level) return true;
+    std::string absolute, identity;
+    const std::string folder = overviewCacheFolder();
+    if (folder.empty() || !fileIdentity(path, absolute, identity) || !makeFolders(folder) || !canCreateIn(folder)) {
+        emitMessage(MessageKind::Note,
+                    "%s has no coarse overviews and no cache folder takes a coarse copy: distant views read many "
+                    "cells\n",
+                    path.c_str());
+        return false;
+    }
+    const std::string name = coarseCopyName(absolute, identity, level);
+    emitMessage(MessageKind::Note,
+                "%s has no overviews coarser than a few million cells: writing a coarse copy once in %s (block "
+                "means of %lld x %lld cells)\n",
+                path.c_str(), folder.c_str(), 1LL << level, 1LL << level);
+    const std::string temporary = temporaryVrt(folder, name, ".tif");
+    std::string why = temporary.empty() ? std::string("no file can be made in ") + folder : "";
+    if (why.empty()) {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        why = writeCoarseCopy(dataset.get(), level, temporary, request);
+        CPLPopErrorHandler();
+    }
+    if (why.empty() && std::rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0)
+        why = std::string("renaming failed: ") + std::strerror(errno);
+    if (!temporary.empty()) removeTemporaries(temporary);
+    if (why.empty()) return true;
+    emitMessage(MessageKind::Problem, "the coarse copy of %s could not be written (%s)\n", path.c_str(), why.c_str());
+    return false;
 }

@@ -41,6 +41,25 @@ OverviewOutcome prepareOverviews(const std::string& path, const OverviewRequest&
 // there is none: a dataset that reads the file, with its overviews beside it.
 std::string cachedOverviewDataset(const std::string& path);
 
+// A raster whose coarsest overview still holds more than minCells cells (a
+// mosaic whose files' own overviews stop early: a VRT's overviews are those
+// its sources share) makes every distant tile average millions of cells. It
+// gets, once, a coarse copy in the cache folder: each cell the mean of a
+// 2^level x 2^level block of the raster, with overviews of its own down to
+// a few hundred cells, from which the tiles of that level and coarser are
+// read. The level its band needs, 0 when it needs none.
+int32_t coarseCopyLevel(int64_t width, int64_t height, int64_t coarsestWidth, int64_t coarsestHeight,
+                        int64_t minCells = kOverviewMinCells);
+
+// Writes the coarse copy of band 1 when it needs one and has none yet (one
+// note line; temporary name, then renamed). False when it needs none or it
+// could not be written (said why).
+bool prepareCoarseCopy(const std::string& path, const OverviewRequest& request);
+
+// The coarse copy written for this very file (its absolute path, size and
+// modification time), "" when none; its level goes to *level.
+std::string cachedCoarseCopy(const std::string& path, int32_t* level);
+
 // $XDG_CACHE_HOME/vemo-viewer/overviews, else ~/.cache/vemo-viewer/overviews;
 // "" when neither variable names an absolute folder.
 std::string overviewCacheFolder();

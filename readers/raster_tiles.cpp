@@ -33,6 +33,24 @@ void openCachedOverviews(const std::string& path, std::shared_ptr<void>& owner, 
     band = cachedBand;
 }
 
+void openCoarseCopy(const std::string& path, GDALRasterBand* band, TiledRaster& raster) {
+    int32_t level = 0;
+    const std::string copy = cachedCoarseCopy(path, &level);
+    if (copy.empty()) return;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDataset* opened = GDALDataset::FromHandle(GDALOpen(copy.c_str(), GA_ReadOnly));
+    CPLPopErrorHandler();
+    if (!opened) return;
+    std::shared_ptr<void> owner(opened, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
+    const int64_t block = int64_t{1} << level;
+    GDALRasterBand* copied = opened->GetRasterBand(1);
+    if (!copied || copied->GetXSize() != (band->GetXSize() + block - 1) / block ||
+        copied->GetYSize() != (band->GetYSize() + block - 1) / block)
+        return;
+    raster.coarse = std::move(owner);
+    raster.coarseLevel = level;
+}
+
 }  // namespace
 
 bool openTiledRaster(const std::string& path, TiledRaster& raster) {
@@ -63,6 +81,9 @@ bool openTiledRaster(const std::string& path, TiledRaster& raster) {
     raster.layout.xll = transform[0] + transform[1] * 0.5;
     raster.layout.yll = transform[3] - transform[1] * 0.5 - (raster.layout.height - 1) * transform[1];
     raster.hasOverviews = band->GetOverviewCount() > 0;
+    raster.coarse.reset();
+    raster.coarseLevel = 0;
+    openCoarseCopy(path, band, raster);
     raster.dataset = std::move(owner);
     return true;
 }
@@ -79,9 +100,17 @@ bool readTileSamples(const TiledRaster& raster, TileKey key, TileSamples& sample
     GDALRasterBand* band = dataset->GetRasterBand(1);
     const int64_t block = int64_t{1} << key.level;
     // The cells under the tile's blocks; the last block of a row or column may be short.
-    const int64_t x0 = span.p0 * block, y0 = span.q0 * block;
-    const int64_t x1 = std::min(layout.width, (span.p0 + span.columns) * block);
-    const int64_t y1 = std::min(layout.height, (span.q0 + span.rows) * block);
+    int64_t x0 = span.p0 * block, y0 = span.q0 * block;
+    int64_t x1 = std::min(layout.width, (span.p0 + span.columns) * block);
+    int64_t y1 = std::min(layout.height, (span.q0 + span.rows) * block);
+    if (raster.coarse && key.level >= raster.coarseLevel) {
+        // The same blocks in the coarse copy, whose cells are the means of the raster's blocks.
+        const int32_t shift = raster.coarseLevel;
+        const int64_t coarseBlock = int64_t{1} << shift;
+        band = static_cast<GDALDataset*>(raster.coarse.get())->GetRasterBand(1);
+        x0 >>= shift, y0 >>= shift;
+        x1 = (x1 + coarseBlock - 1) >> shift, y1 = (y1 + coarseBlock - 1) >> shift;
+    }
     std::vector<double> cells;
     try {
         cells.resize(static_cast<size_t>(span.columns) * span.rows);

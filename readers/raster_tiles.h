@@ -15,6 +15,10 @@ struct TiledRaster {
     LodRaster layout;            // nodes, placement and cell size
     bool hasOverviews = false;   // band 1 has overviews (internal or .ovr)
     std::shared_ptr<void> dataset;
+    // The coarse copy written for a raster whose overviews stop early
+    // (readers/raster_overviews.h): tiles of coarseLevel and up read from it.
+    std::shared_ptr<void> coarse;
+    int32_t coarseLevel = 0;
 };
 
 // Opens a raster for tile reading. A file GDAL cannot open, a pipe or device,

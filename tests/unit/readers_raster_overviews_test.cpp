@@ -211,3 +211,60 @@ TEST_F(RasterOverviews, ABuildThatStopsLeavesNoOverviewFile) {
         makeUnwritable(data, false);
     }
 }
+
+TEST(CoarseCopyLevel, TheFirstLevelWithinTheCellsAskedFor) {
+    struct Case {
+        int64_t width, height, coarsestWidth, coarsestHeight, minCells;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {40000, 40000, 5000, 5000, kOverviewMinCells, 5},  // a mosaic of 4000-cell files with 3 levels
+        {40000, 40000, 157, 157, kOverviewMinCells, 0},    // overviews down to a few hundred cells
+        {2100, 2100, 2100, 2100, kOverviewMinCells, 1},    // no overviews, just over the bound
+        {2048, 2048, 2048, 2048, kOverviewMinCells, 0},    // exactly the bound
+        {1000000, 3, 1000000, 3, 1000, 10},                // a strip: ceil(1e6 / 1024) x 1 cells
+        {640, 448, 640, 448, 20000, 2},
+        {0, 448, 0, 448, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(coarseCopyLevel(c.width, c.height, c.coarsestWidth, c.coarsestHeight, c.minCells), c.level)
+            << c.width << " x " << c.height;
+}
+
+TEST_F(RasterOverviews, OverviewsThatStopEarlyGetACoarseCopyReadAsTheFileReads) {
+    const std::string path = dir.file("data/dem.tif");
+    OverviewRequest request{20000};
+    MessageCapture capture;
+    ASSERT_TRUE(prepareCoarseCopy(path, request));
+    const std::string said = capture.take();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path + " has no overviews coarser"), std::string::npos) << said;
+    // The copy alone is left in the cache folder, nothing beside the file.
+    EXPECT_EQ(filesIn(overviewCacheFolder()).size(), 1u);
+    EXPECT_EQ(filesIn(dir.file("data")), std::set<std::string>{"dem.tif"});
+
+    TiledRaster raster;
+    ASSERT_TRUE(openTiledRaster(path, raster));
+    EXPECT_EQ(raster.coarseLevel, 2);
+    EXPECT_TRUE(raster.coarse);
+    expectSameTiles(dir.file("plain.tif"), path);
+
+    // Found again: no line, nothing new.
+    const std::set<std::string> cached = filesIn(overviewCacheFolder());
+    ASSERT_TRUE(prepareCoarseCopy(path, request));
+    EXPECT_EQ(capture.take(), "");
+    EXPECT_EQ(filesIn(overviewCacheFolder()), cached);
+}
+
+TEST_F(RasterOverviews, ACoarseCopyThatStopsLeavesNoFile) {
+    Stopper stopper;
+    OverviewRequest request{20000, stopHalfway, &stopper};
+    MessageCapture capture;
+    EXPECT_FALSE(prepareCoarseCopy(dir.file("data/dem.tif"), request));
+    EXPECT_GT(stopper.calls, 0);
+    EXPECT_NE(capture.take().find("could not be written (stopped)"), std::string::npos);
+    EXPECT_EQ(filesIn(overviewCacheFolder()).size(), 0u);
+    TiledRaster raster;
+    ASSERT_TRUE(openTiledRaster(dir.file("data/dem.tif"), raster));
+    EXPECT_FALSE(raster.coarse);
+}
