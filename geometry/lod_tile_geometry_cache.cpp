@@ -4,13 +4,32 @@
 
 namespace {
 
+using Entry = LodTileGeometryCache::Entry;
+
+bool inUse(const LodTileGeometry& g) { return g.buffers && g.buffers.use_count() > 1; }
+
 // Returns the entry after the one forgotten (the next older).
-std::list<LodTileGeometry>::iterator forget(LodTileGeometryCache& cache, std::list<LodTileGeometry>::iterator at) {
+Entry forget(LodTileGeometryCache& cache, Entry at) {
     const size_t bytes = at->buffers ? at->buffers->bytes : 0;
     cache.bytes -= bytes;
     cache.ownerBytes[at->owner] -= bytes;
-    cache.index.erase({at->owner, at->key});
+    const auto variants = cache.index.find({at->owner, at->key});
+    if (variants != cache.index.end()) {
+        std::vector<Entry>& list = variants->second;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == at) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        if (list.empty()) cache.index.erase(variants);
+    }
     return cache.entries.erase(at);
+}
+
+const LodTileGeometry* use(LodTileGeometryCache& cache, Entry at) {
+    cache.entries.splice(cache.entries.begin(), cache.entries, at);
+    at->used = ++cache.clock;
+    return &*at;
 }
 
 // FNV-1a over the bytes of each value.
@@ -54,11 +73,22 @@ void setTileGeometryLook(LodTileGeometryCache& cache, uint32_t owner, uint64_t l
     cache.looks[owner] = look;
 }
 
-const LodTileGeometry* findTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key) {
+const LodTileGeometry* findTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key,
+                                        const LodTileVariant& variant) {
     const auto found = cache.index.find({owner, key});
     if (found == cache.index.end()) return nullptr;
-    cache.entries.splice(cache.entries.begin(), cache.entries, found->second);
-    return &*found->second;
+    for (const Entry& at : found->second)
+        if (at->variant == variant) return use(cache, at);
+    return nullptr;
+}
+
+const LodTileGeometry* findAnyTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key) {
+    const auto found = cache.index.find({owner, key});
+    if (found == cache.index.end()) return nullptr;
+    Entry newest = found->second.front();
+    for (const Entry& at : found->second)
+        if (at->used > newest->used) newest = at;
+    return use(cache, newest);
 }
 
 bool holdsTileGeometry(const LodTileGeometryCache& cache, uint32_t owner, TileKey key) {
@@ -68,10 +98,23 @@ bool holdsTileGeometry(const LodTileGeometryCache& cache, uint32_t owner, TileKe
 const LodTileGeometry& keepTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key,
                                         LodTileVariant variant, std::shared_ptr<const LodTileBuffers> buffers) {
     const auto found = cache.index.find({owner, key});
-    if (found != cache.index.end()) forget(cache, found->second);
+    if (found != cache.index.end()) {
+        // Copied: forget() edits the list.
+        const std::vector<Entry> variants = found->second;
+        for (const Entry& at : variants)
+            if (at->variant == variant) forget(cache, at);
+        const auto left = cache.index.find({owner, key});
+        if (left != cache.index.end() && left->second.size() >= kLodTileVariantsKept) {
+            // The least recently used variant not drawn goes.
+            Entry oldest = cache.entries.end();
+            for (const Entry& at : left->second)
+                if (!inUse(*at) && (oldest == cache.entries.end() || at->used < oldest->used)) oldest = at;
+            if (oldest != cache.entries.end()) forget(cache, oldest);
+        }
+    }
     const size_t bytes = buffers ? buffers->bytes : 0;
-    cache.entries.push_front({owner, key, variant, std::move(buffers)});
-    cache.index[{owner, key}] = cache.entries.begin();
+    cache.entries.push_front({owner, key, variant, std::move(buffers), ++cache.clock});
+    cache.index[{owner, key}].push_back(cache.entries.begin());
     cache.bytes += bytes;
     cache.ownerBytes[owner] += bytes;
     return cache.entries.front();
@@ -82,7 +125,7 @@ void fitTileGeometry(LodTileGeometryCache& cache, size_t byteBound) {
     for (auto at = cache.entries.end(); cache.bytes > byteBound && at != cache.entries.begin();) {
         --at;
         // Held by a draw list: drawn now, so it stays.
-        if (at->buffers && at->buffers.use_count() > 1) continue;
+        if (inUse(*at)) continue;
         at = forget(cache, at);
     }
 }

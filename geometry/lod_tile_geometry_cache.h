@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "model/layers.h"
 #include "model/lod_tile_buffers.h"
@@ -32,7 +33,8 @@ struct LodTileGeometry {
     uint32_t owner = 0;
     TileKey key;
     LodTileVariant variant;
-    std::shared_ptr<const LodTileBuffers> buffers;
+    std::shared_ptr<const LodTileBuffers> buffers;  // null: the tile draws nothing
+    uint64_t used = 0;  // when last used, by the cache's clock
 };
 
 struct LodTileGeometryCache {
@@ -44,11 +46,15 @@ struct LodTileGeometryCache {
     struct OwnedKeyHash {
         size_t operator()(const OwnedKey& k) const { return TileKeyHash{}(k.key) ^ (size_t{k.owner} * 0x2545F4914F6CDD1Dull); }
     };
+    using Entry = std::list<LodTileGeometry>::iterator;
     std::list<LodTileGeometry> entries;  // the most recently used first
-    std::unordered_map<OwnedKey, std::list<LodTileGeometry>::iterator, OwnedKeyHash> index;
+    // A tile's variants: a tile on a seam between levels in one view and
+    // inside a level in the next is kept both ways, so flying back is free.
+    std::unordered_map<OwnedKey, std::vector<Entry>, OwnedKeyHash> index;
     std::unordered_map<uint32_t, uint64_t> looks;  // each owner's look its tiles were built with
     std::unordered_map<uint32_t, size_t> ownerBytes;
     size_t bytes = 0;
+    uint64_t clock = 0;
     uint32_t nextOwner = 1;
 };
 
@@ -64,11 +70,18 @@ void dropTileGeometryOwner(LodTileGeometryCache& cache, uint32_t owner);
 // its tiles, built in the old colours.
 void setTileGeometryLook(LodTileGeometryCache& cache, uint32_t owner, uint64_t look);
 
-// The owner's tile of that key, whatever its variant, or null; marks it used.
-const LodTileGeometry* findTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key);
-// The same without marking it used.
+// Variants kept of one tile at most: the least recently used goes first.
+constexpr size_t kLodTileVariantsKept = 3;
+
+// The owner's tile of that key built for that variant, or null; marks it used.
+const LodTileGeometry* findTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key,
+                                        const LodTileVariant& variant);
+// Its most recently used variant, or null; marks it used.
+const LodTileGeometry* findAnyTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key);
+// True when any variant of the tile is built (nothing marked used).
 bool holdsTileGeometry(const LodTileGeometryCache& cache, uint32_t owner, TileKey key);
-// Keeps a built tile, in place of the owner's tile of that key if any.
+// Keeps a built tile, in place of the same variant if held; beyond
+// kLodTileVariantsKept variants the least recently used one not drawn goes.
 const LodTileGeometry& keepTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key,
                                         LodTileVariant variant, std::shared_ptr<const LodTileBuffers> buffers);
 // Evicts the least recently used tiles no draw list holds until the cache

@@ -261,16 +261,21 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
         return &keepTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i), uploadLodTile(g));
     };
     // Tiles never built first; then, within the frame's share, tiles built
-    // beside other neighbours than now (drawn meanwhile as they were built).
+    // beside other neighbours only (drawn meanwhile as they were built).
     std::vector<const LodTileGeometry*> drawnGeometry(tiles.size(), nullptr);
+    std::vector<size_t> otherVariant;
     size_t builds = 0;
     for (size_t i = 0; i < tiles.size(); ++i) {
         if (!tiles[i].samples) continue;
-        drawnGeometry[i] = findTileGeometry(built, terrain.geometryOwner, tiles[i].key);
-        if (!drawnGeometry[i]) drawnGeometry[i] = build(i), ++builds;
+        drawnGeometry[i] = findTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i));
+        if (drawnGeometry[i]) continue;
+        drawnGeometry[i] = findAnyTileGeometry(built, terrain.geometryOwner, tiles[i].key);
+        if (drawnGeometry[i])
+            otherVariant.push_back(i);
+        else
+            drawnGeometry[i] = build(i), ++builds;
     }
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        if (!drawnGeometry[i] || drawnGeometry[i]->variant == variantOf(i)) continue;
+    for (size_t i : otherVariant) {
         if (wait || builds < kTileBuildsPerFrame)
             drawnGeometry[i] = build(i), ++builds;
         else
