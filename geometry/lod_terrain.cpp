@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/lod_tile_error.h"
+#include "geometry/lod_tile_geometry_cache.h"
 #include "geometry/lod_tile_loader.h"
 #include "geometry/lod_tile_mesh.h"
 
@@ -148,4 +149,5 @@ LodTerrain::LodTerrain() = default;
 LodTerrain::~LodTerrain() {
     loader.reset();  // joins the worker before the tiles it hands over go
     if (cache) dropTileSource(*cache, source);
+    if (tileGeometry) dropTileGeometryOwner(*tileGeometry, geometryOwner);
 }

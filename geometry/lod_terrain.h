@@ -16,6 +16,7 @@
 #include "readers/raster_tiles.h"
 
 struct TileLoader;  // geometry/lod_tile_loader.h
+struct LodTileGeometryCache;  // geometry/lod_tile_geometry_cache.h
 
 struct LodTerrain {
     TiledRaster raster;
@@ -25,10 +26,13 @@ struct LodTerrain {
     std::unordered_set<TileKey, TileKeyHash> unreadable;       // tiles whose samples could not be read
     bool readable = false;       // the raster opened and its root tile was read
     std::vector<TileKey> drawn;  // the tiles of the last geometry built
-    double drawnExaggeration = 1;
-    double drawnSkirt = 0;       // the depth of its skirts
     int64_t drawnTriangles = 0;  // in the last geometry built
-    size_t geometryBytes = 0;    // the last geometry built, as its buffers hold it
+    size_t geometryBytes = 0;    // the built tiles the geometry cache holds for it
+    // Its built tiles (render/lod_terrain_draw.*, made on first drawing): taken
+    // out of the cache when the terrain goes.
+    std::shared_ptr<LodTileGeometryCache> tileGeometry;
+    uint32_t geometryOwner = 0;
+    bool geometryBehind = false;  // tiles of the view wait to be built: another frame is due
     double budgetNotedFor = 0;   // the image height the budget's coarsening was last reported for
     // The viewer's: tiles read on a worker thread while frames go on; null:
     // every tile is read when asked.
@@ -37,7 +41,7 @@ struct LodTerrain {
     LodTerrain();
     LodTerrain(const LodTerrain&) = delete;
     LodTerrain& operator=(const LodTerrain&) = delete;
-    ~LodTerrain();  // stops the loader and takes the raster's tiles out of the cache
+    ~LodTerrain();  // stops the loader and takes the raster's tiles (and built tiles) out of the caches
 };
 
 // Opens the raster into a fresh terrain and reads its root tile: nothing is

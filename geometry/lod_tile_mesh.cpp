@@ -217,17 +217,18 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
 
 }  // namespace
 
-GridGeometry lodTileGeometry(const LodRaster& raster, const std::vector<LodTileDraw>& tiles, double skirtDepth,
-                             const LayerStyle& style, const Color& color, double originX, double originY) {
+GridGeometry lodTileGeometry(const LodRaster& raster, const LodTileDraw& tile, const std::vector<LodTileDraw>& around,
+                             double skirtDepth, const LayerStyle& style, const Color& color, double originX,
+                             double originY) {
     GridGeometry g;
     LevelSamples s{raster, {}};
-    for (const LodTileDraw& t : tiles)
-        if (t.samples) s.tiles[t.key] = t.samples.get();
+    for (const LodTileDraw& t : around)
+        if (t.samples && t.key.level == tile.key.level) s.tiles[t.key] = t.samples.get();
+    if (tile.samples) s.tiles[tile.key] = tile.samples.get();
     Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
     try {
-        reserveTileGeometry(g, raster, tiles);
-        for (const LodTileDraw& t : tiles)
-            if (t.samples) addTile(b, s, t, skirtDepth);
+        reserveTileGeometry(g, raster, {tile});
+        if (tile.samples) addTile(b, s, tile, skirtDepth);
     } catch (const std::bad_alloc&) {
         reportAllocationFailure(AllocatedKind::floats);
         GridGeometry failed;

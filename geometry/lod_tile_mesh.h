@@ -1,5 +1,5 @@
-// The drawn surface of level-of-detail tiles: one grid geometry holding every
-// tile of a view, with skirts hanging from tile edges inside the raster.
+// The drawn surface of one level-of-detail tile, with skirts hanging from its
+// edges inside the raster: each tile is built alone, into buffers of its own.
 #pragma once
 
 #include <memory>
@@ -15,12 +15,14 @@ struct LodTileDraw {
     std::shared_ptr<const TileSamples> samples;
 };
 
-// Vertices relative to (originX, originY), coloured as a grid is (the style's
-// ready ramp over heights, else the flat colour), lit by normals that reach
-// into neighbouring tiles of the same level; triangles and quads as a grid
-// has them (no line sets). skirtDepth 0 hangs no skirts.
-GridGeometry lodTileGeometry(const LodRaster& raster, const std::vector<LodTileDraw>& tiles, double skirtDepth,
-                             const LayerStyle& style, const Color& color, double originX, double originY);
+// The tile's vertices relative to (originX, originY), coloured as a grid is
+// (the style's ready ramp over heights, else the flat colour), lit by normals
+// that reach into the tiles of the same level drawn around it (`around`;
+// others there are ignored); triangles and quads as a grid has them (no line
+// sets). skirtDepth 0 hangs no skirts.
+GridGeometry lodTileGeometry(const LodRaster& raster, const LodTileDraw& tile, const std::vector<LodTileDraw>& around,
+                             double skirtDepth, const LayerStyle& style, const Color& color, double originX,
+                             double originY);
 
 // True when a tile holds a sample with a value beside one without (along a
 // row or a column): its drawn no-data border may lie off the grid's.

@@ -17,6 +17,8 @@ struct LodTerrain;
 struct LodWater;
 // The result file of a mesh_result line (model/mesh_result_layer.h).
 struct MeshResultSource;
+// One lod tile's own GL buffers (model/lod_tile_buffers.h).
+struct LodTileBuffers;
 
 // Raster cell values. Shared between the records and plain values that hold
 // one raster (a stacked grid's base, a worker's cells): a write through one
@@ -119,6 +121,9 @@ struct GridLayer {
     // tiles (lodWater, made on first use).
     bool stackedOnLod = false;
     std::shared_ptr<LodWater> lodWater;
+    // A grid drawn on lod tiles: the tiles' own buffers, drawn in place of the
+    // grid's (empty otherwise).
+    std::vector<std::shared_ptr<const LodTileBuffers>> lodTiles;
 };
 
 struct MeshLayer {

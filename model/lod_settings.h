@@ -7,6 +7,7 @@
 #include <memory>
 
 struct TileCache;  // readers/raster_tile_cache.h
+struct LodTileGeometryCache;  // geometry/lod_tile_geometry_cache.h
 
 struct LodSettings {
     bool enabled = false;
@@ -25,6 +26,7 @@ struct LodSettings {
     bool firstFrameDrawn = false;
     bool noteFrames = false;    // a note per frame of the tiles and triangles drawn
     std::shared_ptr<TileCache> tiles;  // every lod raster's tiles; made by the first to open
+    std::shared_ptr<LodTileGeometryCache> tileGeometry;  // their built tiles; made by the first drawn
 };
 
 // The pixel error a "lod" word asks for: a positive finite number, else the default 1.

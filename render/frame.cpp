@@ -9,6 +9,7 @@
 
 #include "geometry/lod_depth_range.h"
 #include "model/context.h"
+#include "model/lod_tile_buffers.h"
 #include "model/mesh_result_layer.h"
 #include "render/gl_setup.h"
 #include "render/map_furniture_draw.h"
@@ -119,17 +120,28 @@ static void unbindRamp() {
     glBindTexture(GL_TEXTURE_1D, 0);
 }
 
+// One set of a grid's buffers: its own, or one of its lod tiles'.
+struct GridBuffers {
+    const GLBuffer& vertices;
+    const GLBuffer& colors;
+    const GLBuffer& normals;
+    const GLBuffer& rampCoordinates;
+    const GLBuffer& triangles;
+    const GLBuffer& quads;
+    GLsizei vertexCount, triangleIndexCount, quadIndexCount;
+    bool lines;  // the grid's own buffers hold its line sets
+};
+
 // arrowsAbove: the scene has vector fields, whose arrows run a few
 // centimetres above the grids they stand on.
-static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram,
-                     bool arrowsAbove) {
-    const bool rampLit = grid.style.rampReady && rampProgram != 0 && grid.rampCoordinateBuffer &&
-                         grid.rampTexture;
+static void drawGridBuffers(const GridLayer& grid, const GridBuffers& b, int dragging, GLuint flatProgram,
+                            GLuint rampProgram, bool arrowsAbove) {
+    const bool rampLit = grid.style.rampReady && rampProgram != 0 && b.rampCoordinates && grid.rampTexture;
     const GLuint lightingProgram = rampLit ? rampProgram : flatProgram;
-    bindArrays(grid.vertexBuffer, grid.colorBuffer);
+    bindArrays(b.vertices, b.colors);
     if (grid.showPoints || dragging == 1) {
-        bindNormals(grid.normalBuffer);
-        glDrawArrays(GL_POINTS, 0, grid.vertexCount);
+        bindNormals(b.normals);
+        glDrawArrays(GL_POINTS, 0, b.vertexCount);
         glDisableClientState(GL_NORMAL_ARRAY);
     }
     if (dragging == 0) {
@@ -144,19 +156,34 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
             if (grid.add) glPolygonOffset(-1, -2);
             else glPolygonOffset(1, 2);
         }
-        if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid.rampTexture, grid.rampCoordinateBuffer);
+        if (rampLit && (grid.showTriangles || grid.showQuads)) bindRamp(grid.rampTexture, b.rampCoordinates);
         if (grid.showTriangles)
-            drawLitElements(lightingProgram, GL_TRIANGLES, grid.triangleIndexBuffer, grid.normalBuffer,
-                            grid.triangleIndexCount);
-        if (grid.showQuads)
-            drawLitElements(lightingProgram, GL_QUADS, grid.quadIndexBuffer, grid.normalBuffer, grid.quadIndexCount);
+            drawLitElements(lightingProgram, GL_TRIANGLES, b.triangles, b.normals, b.triangleIndexCount);
+        if (grid.showQuads) drawLitElements(lightingProgram, GL_QUADS, b.quads, b.normals, b.quadIndexCount);
         if (rampLit && (grid.showTriangles || grid.showQuads)) unbindRamp();
         if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
-        if (grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
-        if (grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);
+        if (b.lines && grid.showRowLines) drawStrips(grid.rowLineIndexBuffer, grid.rowLineLengths);
+        if (b.lines && grid.showColumnLines) drawStrips(grid.columnLineIndexBuffer, grid.columnLineLengths);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+}
+
+static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram,
+                     bool arrowsAbove) {
+    if (grid.lodTiles.empty()) {
+        drawGridBuffers(grid,
+                        {grid.vertexBuffer, grid.colorBuffer, grid.normalBuffer, grid.rampCoordinateBuffer,
+                         grid.triangleIndexBuffer, grid.quadIndexBuffer, grid.vertexCount, grid.triangleIndexCount,
+                         grid.quadIndexCount, true},
+                        dragging, flatProgram, rampProgram, arrowsAbove);
+        return;
+    }
+    for (const auto& t : grid.lodTiles)
+        drawGridBuffers(grid,
+                        {t->vertices, t->colors, t->normals, t->rampCoordinates, t->triangleIndices, t->quadIndices,
+                         t->vertexCount, t->triangleIndexCount, t->quadIndexCount, false},
+                        dragging, flatProgram, rampProgram, arrowsAbove);
 }
 
 static void drawVectorLayer(const VectorLayer& layer, int dragging) {

@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/lod_geometry_budget.h"
 #include "geometry/lod_terrain.h"
+#include "geometry/lod_tile_geometry_cache.h"
 #include "geometry/lod_tile_loader.h"
 #include "geometry/lod_tile_mesh.h"
-#include "geometry/lod_geometry_budget.h"
+#include "geometry/lod_tile_neighbours.h"
 #include "model/lod_memory_shares.h"
 #include "model/messages.h"
 #include "render/frame.h"
-#include "render/layer_upload.h"
+#include "render/lod_tile_buffers.h"
 #include "render/lod_water_draw.h"
 
 namespace {
@@ -71,6 +74,28 @@ void takeLoaded(LodTerrain& terrain) {
     }
 }
 
+// Tiles built and uploaded in one frame at most, when not waiting for tiles:
+// a view that changes many at once (a jump, a turn) spreads them over a few
+// frames, the coarser ones first, a stand-in drawing meanwhile.
+constexpr size_t kTileBuildsPerFrame = 12;
+
+double eyeLevelDistance(const LodRaster& raster, TileKey key, const LodView& view) {
+    TileInfo level;  // at the eye's height: the distance across the ground
+    level.minZ = level.maxZ = view.eyeZ;
+    return tileDistance(raster, key, level, view);
+}
+
+// Coarsest first, then nearest: the order tiles are asked for and built in.
+void sortByUrgency(const LodRaster& raster, const LodView& view, std::vector<TileKey>& keys) {
+    std::vector<std::pair<double, TileKey>> ranked;
+    for (const TileKey& key : keys) ranked.emplace_back(eyeLevelDistance(raster, key, view), key);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        if (a.second.level != b.second.level) return a.second.level > b.second.level;
+        return a.first < b.first;
+    });
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = ranked[i].second;
+}
+
 // Asks the loader for what the chosen tiles lack, coarsest first, then nearest.
 void askForTiles(LodTerrain& terrain, const std::vector<TileKey>& chosen,
                  const std::unordered_set<TileKey, TileKeyHash>& unknown, const LodView& view) {
@@ -92,9 +117,7 @@ void askForTiles(LodTerrain& terrain, const std::vector<TileKey>& chosen,
         for (const TileKey& k : needed)
             if (std::shared_ptr<const TileSamples> held = findTile(cache, terrain.source, k))
                 w.request.held.emplace_back(k, std::move(held));
-        TileInfo level;  // at the eye's height: the distance across the ground
-        level.minZ = level.maxZ = view.eyeZ;
-        w.distance = tileDistance(raster, key, level, view);
+        w.distance = eyeLevelDistance(raster, key, view);
         wanted.push_back(std::move(w));
     }
     std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
@@ -106,12 +129,47 @@ void askForTiles(LodTerrain& terrain, const std::vector<TileKey>& chosen,
     wantTiles(*terrain.loader, std::move(requests));
 }
 
-size_t geometryBytes(const GridGeometry& g) {
-    return (g.positions.size() + g.colors.size() + g.normals.size() + g.rampCoordinates.size()) * sizeof(float) +
-           (g.triangleIndices.size() + g.quadIndices.size()) * sizeof(uint32_t);
+// The tiles drawn while not waiting: each chosen tile, or its finest
+// ancestor whose samples are here and whose surface is built or among the
+// few this frame builds. Sets geometryBehind when some wait for a later frame.
+std::vector<TileKey> drawableTiles(LodTerrain& terrain, const std::vector<TileKey>& chosen, const LodView& view) {
+    const LodRaster& raster = terrain.raster.layout;
+    const TileKey root{rootLevel(raster), 0, 0};
+    std::unordered_set<TileKey, TileKeyHash> deferred;
+    std::vector<TileKey> drawn;
+    for (;;) {
+        drawn = standInTiles(raster, chosen, [&](TileKey key) {
+            return (holdsTile(*terrain.cache, terrain.source, key) || terrain.unreadable.count(key) > 0) &&
+                   !deferred.count(key);
+        });
+        std::vector<TileKey> fresh;
+        for (const TileKey& key : drawn)
+            if (!terrain.unreadable.count(key) && !holdsTileGeometry(*terrain.tileGeometry, terrain.geometryOwner, key))
+                fresh.push_back(key);
+        if (fresh.size() <= kTileBuildsPerFrame) break;
+        sortByUrgency(raster, view, fresh);
+        const size_t before = deferred.size();
+        for (size_t i = kTileBuildsPerFrame; i < fresh.size(); ++i)
+            if (!(fresh[i] == root)) deferred.insert(fresh[i]);
+        if (deferred.size() == before) break;
+    }
+    terrain.geometryBehind = !deferred.empty();
+    return drawn;
 }
 
 }  // namespace
+
+LodTileGeometryCache& lodTileGeometryOf(ViewerContext& ctx, LodTerrain& raster) {
+    if (!ctx.lod.tileGeometry) ctx.lod.tileGeometry = std::make_shared<LodTileGeometryCache>();
+    if (raster.tileGeometry != ctx.lod.tileGeometry) {
+        if (raster.tileGeometry) dropTileGeometryOwner(*raster.tileGeometry, raster.geometryOwner);
+        raster.tileGeometry = ctx.lod.tileGeometry;
+        raster.geometryOwner = addTileGeometryOwner(*raster.tileGeometry);
+    }
+    return *raster.tileGeometry;
+}
+
+size_t lodTileGeometryBound(const LodSettings& lod) { return lodGeometryBudget(lod); }
 
 std::shared_ptr<TileCache> lodTileCache(ViewerContext& ctx) {
     if (!ctx.lod.tiles) {
@@ -136,9 +194,11 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
     LodTerrain& terrain = *grid.lodTerrain;
     const LodRaster& raster = terrain.raster.layout;
     const bool wait = waitForTiles || !terrain.loader;
+    LodTileGeometryCache& built = lodTileGeometryOf(ctx, terrain);
+    setTileGeometryLook(built, terrain.geometryOwner, lodTileLook(grid.style, grid.color));
     takeLoaded(terrain);
-    terrain.cache->besides[terrain.source] =
-        terrain.geometryBytes + (terrain.loader ? tileLoaderBytes(*terrain.loader) : 0);
+    terrain.cache->besides[terrain.source] = tileGeometryBytes(built, terrain.geometryOwner) +
+                                             (terrain.loader ? tileLoaderBytes(*terrain.loader) : 0);
     fitTileCache(*terrain.cache, lodTilesAndGeometryBytes(ctx.lod));
 
     const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
@@ -169,40 +229,70 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
                     "lod: a view of %s needs more than %lld triangles: drawn coarser there, up to %.3g pixels off\n",
                     terrain.raster.path.c_str(), static_cast<long long>(view.triangleBudget), use.pixelErrorLeft);
     }
-    std::vector<TileKey> drawn = chosen;
     if (!wait) {
         // The root stands in for anything: keep it at hand.
         lodTileSamples(terrain, {rootLevel(raster), 0, 0});
-        drawn = standInTiles(raster, chosen, [&](TileKey key) {
-            return holdsTile(*terrain.cache, terrain.source, key) || terrain.unreadable.count(key) > 0;
-        });
         askForTiles(terrain, chosen, unknown, view);
     }
+    const std::vector<TileKey> drawn = wait ? chosen : drawableTiles(terrain, chosen, view);
+    if (wait) terrain.geometryBehind = false;
     // Every tile drawn is used: the cache keeps them longest.
     std::vector<LodTileDraw> tiles;
-    for (const TileKey& key : drawn) tiles.push_back({key, lodTileSamples(terrain, key)});
-    double skirtDepth = 0;
+    std::unordered_map<TileKey, size_t, TileKeyHash> at;
     for (const TileKey& key : drawn) {
-        // A tile drawn before its error is known: its parent's, known since it was split, is larger.
-        auto known = terrain.infos.find(key);
-        if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
-        if (known != terrain.infos.end()) skirtDepth = std::max(skirtDepth, known->second.geometricError);
+        at[key] = tiles.size();
+        tiles.push_back({key, lodTileSamples(terrain, key)});
     }
-    // The skirts change too as errors arrive: the same tiles then end drawn as a waiting build draws them.
-    if (!force && drawn == terrain.drawn && stretch == terrain.drawnExaggeration && skirtDepth == terrain.drawnSkirt)
-        return -1.0f;
-    // Neighbours of other levels differ by at most both their errors.
-    GridGeometry g = lodTileGeometry(raster, tiles, 2 * skirtDepth, grid.style, grid.color, grid.xll, grid.yll);
-    terrain.drawnTriangles = static_cast<int64_t>(g.triangleIndices.size() / 3);
-    terrain.geometryBytes = geometryBytes(g);
-    WindowSquare whole;
-    whole.x0 = raster.xll;
-    whole.y0 = raster.yll;
-    whole.side = std::max(raster.width, raster.height) * raster.cellSize;
-    const float top = uploadGridGeometry(ctx, grid, g, whole, false, true, true);
-    terrain.drawn = std::move(drawn);
-    terrain.drawnExaggeration = stretch;
-    terrain.drawnSkirt = skirtDepth;
+    const std::vector<LodTileSurroundings> around = lodTileSurroundings(
+        raster, drawn, [&](TileKey key) { return tiles[at.at(key)].samples != nullptr; },
+        [&](TileKey key) {
+            // A tile drawn before its error is known: its parent's, known since it was split, is larger.
+            auto known = terrain.infos.find(key);
+            if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
+            return known != terrain.infos.end() ? known->second.geometricError : 0.0;
+        });
+    auto variantOf = [&](size_t i) { return LodTileVariant{around[i].sameLevelAround, around[i].skirtDepth}; };
+    auto build = [&](size_t i) -> const LodTileGeometry* {
+        std::vector<LodTileDraw> sameLevel;
+        for (int n = 0; n < 8; ++n)
+            if (around[i].sameLevelAround & (1u << n)) sameLevel.push_back(tiles[at.at(lodNeighbour(tiles[i].key, n))]);
+        const GridGeometry g = lodTileGeometry(raster, tiles[i], sameLevel, around[i].skirtDepth, grid.style,
+                                               grid.color, grid.xll, grid.yll);
+        return &keepTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i), uploadLodTile(g));
+    };
+    // Tiles never built first; then, within the frame's share, tiles built
+    // beside other neighbours only (drawn meanwhile as they were built).
+    std::vector<const LodTileGeometry*> drawnGeometry(tiles.size(), nullptr);
+    std::vector<size_t> otherVariant;
+    size_t builds = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (!tiles[i].samples) continue;
+        drawnGeometry[i] = findTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i));
+        if (drawnGeometry[i]) continue;
+        drawnGeometry[i] = findAnyTileGeometry(built, terrain.geometryOwner, tiles[i].key);
+        if (drawnGeometry[i])
+            otherVariant.push_back(i);
+        else
+            drawnGeometry[i] = build(i), ++builds;
+    }
+    for (size_t i : otherVariant) {
+        if (wait || builds < kTileBuildsPerFrame)
+            drawnGeometry[i] = build(i), ++builds;
+        else
+            terrain.geometryBehind = true;
+    }
+    std::vector<std::shared_ptr<const LodTileBuffers>> buffers;
+    int64_t triangles = 0;
+    for (const LodTileGeometry* g : drawnGeometry)
+        if (g && g->buffers) {
+            buffers.push_back(g->buffers);
+            triangles += g->buffers->triangleIndexCount / 3;
+        }
+    terrain.drawn = drawn;
+    terrain.drawnTriangles = triangles;
+    const float top = installLodTiles(ctx, grid, std::move(buffers), raster, force);
+    fitTileGeometry(built, lodTileGeometryBound(ctx.lod));
+    terrain.geometryBytes = tileGeometryBytes(built, terrain.geometryOwner);
     return top;
 }
 
@@ -224,12 +314,16 @@ void refreshLodTerrain(ViewerContext& ctx, int viewportHeight, bool waitForTiles
 
 bool lodTilesPending(ViewerContext& ctx) {
     for (GridLayer& grid : ctx.layers.grids)
-        if (grid.lodTerrain && grid.lodTerrain->loader && tilesPending(*grid.lodTerrain->loader)) return true;
+        if (grid.lodTerrain && ((grid.lodTerrain->loader && tilesPending(*grid.lodTerrain->loader)) ||
+                                grid.lodTerrain->geometryBehind))
+            return true;
     return false;
 }
 
 bool lodTilesArrived(ViewerContext& ctx) {
     for (GridLayer& grid : ctx.layers.grids)
-        if (grid.lodTerrain && grid.lodTerrain->loader && tilesArrived(*grid.lodTerrain->loader)) return true;
+        if (grid.lodTerrain && ((grid.lodTerrain->loader && tilesArrived(*grid.lodTerrain->loader)) ||
+                                grid.lodTerrain->geometryBehind))
+            return true;
     return false;
 }

@@ -342,3 +342,63 @@ TEST_F(LodTerrainRender, StreamedTilesStandInCoarseThenEndAsTheWaitedOnes) {
     EXPECT_TRUE(streamed.last == waited.last);
     EXPECT_TRUE(streamed.image.rgb == waited.image.rgb);
 }
+
+TEST_F(LodTerrainRender, TilesKeptFromOtherViewsDrawAsTilesBuiltAfresh) {
+    writeHills(dir.file("rough.tif"), 1, 0.4);
+    const View target{150, -400, 450, 0, -40};
+    // Views sharing some of the target's tiles beside other neighbours, and
+    // other skirts; the target among them.
+    const View flight[] = {{-60, -60, 160, 45, -35}, target, {150, -700, 700, 0, -40}, {-250, 150, 250, 90, -25},
+                           {400, 100, 120, 250, -20}};
+    struct Scene {
+        ViewerContext ctx;
+        explicit Scene(const std::string& sceneFile) {
+            ctx.view.windowWidth = 400;
+            ctx.view.windowHeight = 300;
+            initGLState(400, 300);
+            MessageCapture quiet;
+            EXPECT_TRUE(prepareScene(ctx, parseSceneFile(sceneFile)));
+            ctx.view.lightingProgram = linkLightingProgramQuietly();
+        }
+        CapturedImage at(const View& v) {
+            ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
+            return captureOrFail(ctx, 1, CaptureMethod::onePass);
+        }
+    };
+    auto sceneWith = [&](const std::string& name, const std::string& colour) {
+        const std::string path = dir.file(name);
+        writeTextFile(path, "grid " + dir.file("rough.tif") + " " + colour + "\nmode 5\nlod 1\n");
+        return path;
+    };
+    // The look the flight ends in: exaggerated twice, in another colour.
+    CapturedImage direct;
+    Color ending;
+    {
+        Scene fresh(sceneWith("ending.txt", "120 200 150"));
+        fresh.ctx.view.exaggeration = 2;
+        direct = fresh.at(target);
+        ending = fresh.ctx.layers.grids.at(0).color;
+    }
+    Scene flown(sceneWith("flown.txt", "200 180 150"));
+    std::vector<const LodTileBuffers*> targetTiles;
+    for (const View& v : flight) {
+        flown.at(v);
+        if (&v == &flight[1])
+            for (const auto& tile : flown.ctx.layers.grids.at(0).lodTiles) targetTiles.push_back(tile.get());
+    }
+    // Flown back, the target draws the very tiles it built: none is built again.
+    flown.at(target);
+    std::vector<const LodTileBuffers*> again;
+    for (const auto& tile : flown.ctx.layers.grids.at(0).lodTiles) again.push_back(tile.get());
+    EXPECT_GT(targetTiles.size(), 4u);
+    EXPECT_EQ(again, targetTiles);
+    GridLayer& grid = flown.ctx.layers.grids.at(0);
+    ASSERT_NE(grid.color, ending);
+    grid.color = ending;
+    flown.ctx.view.exaggeration = 2;
+    const CapturedImage kept = flown.at(target);
+    ASSERT_EQ(kept.rgb.size(), direct.rgb.size());
+    EXPECT_GT(litPixels(direct), direct.rgb.size() / 3 / 20);
+    EXPECT_EQ(differingShare(kept, direct), 0);
+    EXPECT_TRUE(kept.rgb == direct.rgb);
+}

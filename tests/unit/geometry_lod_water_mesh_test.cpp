@@ -81,7 +81,7 @@ TEST(LodWaterMesh, WaterStandsOnItsOwnTilesGroundByItsDepth) {
                 depth = zero;
             }
             // One tile at a time: each position then has one ground height.
-            const GridGeometry land = lodTileGeometry(raster, {{key, ground}}, 0, flat, {1, 1, 1}, 0, 0);
+            const GridGeometry land = lodTileGeometry(raster, {key, ground}, {}, 0, flat, {1, 1, 1}, 0, 0);
             const GridGeometry wetTile =
                 lodWaterGeometry(raster, {{key, ground, depth}}, c.threshold, 0, flat, {0, 0, 1}, 0, 0);
             const auto groundAt = heightsOf(land);

@@ -1,0 +1,80 @@
+#include "geometry/lod_tile_neighbours.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "geometry/lod_tile_tree.h"
+
+namespace {
+
+bool tileExists(const LodRaster& raster, TileKey k) {
+    return k.tx >= 0 && k.ty >= 0 && k.tx < levelTiles(raster.width, k.level) &&
+           k.ty < levelTiles(raster.height, k.level);
+}
+
+// Level-0 tile index where a tile starts or ends (one past) along an axis.
+int64_t startOf(int32_t t, int32_t level) { return static_cast<int64_t>(t) << level; }
+int64_t endOf(int32_t t, int32_t level) { return static_cast<int64_t>(t + 1) << level; }
+
+// True when a tile under the neighbour lying (dx, dy) from a tile runs along
+// the neighbour's side that faces the tile.
+bool alongFacingSide(TileKey under, TileKey neighbour, int dx, int dy) {
+    if (dx > 0) return startOf(under.tx, under.level) == startOf(neighbour.tx, neighbour.level);
+    if (dx < 0) return endOf(under.tx, under.level) == endOf(neighbour.tx, neighbour.level);
+    if (dy > 0) return startOf(under.ty, under.level) == startOf(neighbour.ty, neighbour.level);
+    return endOf(under.ty, under.level) == endOf(neighbour.ty, neighbour.level);
+}
+
+}  // namespace
+
+std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, const std::vector<TileKey>& drawn,
+                                                     const std::function<bool(TileKey)>& hasSamples,
+                                                     const std::function<double(TileKey)>& errorOf) {
+    const std::unordered_set<TileKey, TileKeyHash> drawing(drawn.begin(), drawn.end());
+    const int32_t top = rootLevel(raster);
+    std::vector<LodTileSurroundings> found;
+    found.reserve(drawn.size());
+    std::vector<TileKey> below;
+    for (const TileKey& key : drawn) {
+        LodTileSurroundings s;
+        for (int i = 0; i < 8; ++i) {
+            const TileKey n = lodNeighbour(key, i);
+            if (tileExists(raster, n) && drawing.count(n) && hasSamples(n)) s.sameLevelAround |= uint8_t(1u << i);
+        }
+        double across = 0;
+        bool any = false;
+        auto meet = [&](TileKey k) {
+            across = std::max(across, errorOf(k));
+            any = true;
+        };
+        // Across each edge: the neighbour itself, its drawn ancestor, or its
+        // drawn descendants along the edge (the drawn tiles cover the raster once).
+        for (int i = 0; i < 4; ++i) {
+            const TileKey n = lodNeighbour(key, i);
+            if (!tileExists(raster, n)) continue;
+            if (drawing.count(n)) {
+                meet(n);
+                continue;
+            }
+            bool coarser = false;
+            for (TileKey at = n; at.level < top && !coarser;) {
+                at = tileParent(raster, at);
+                if (drawing.count(at)) meet(at), coarser = true;
+            }
+            if (coarser) continue;
+            below.assign(1, n);
+            while (!below.empty()) {
+                const TileKey at = below.back();
+                below.pop_back();
+                for (const TileKey& child : tileChildren(raster, at)) {
+                    if (!alongFacingSide(child, n, kLodNeighbourOffsets[i][0], kLodNeighbourOffsets[i][1])) continue;
+                    if (drawing.count(child)) meet(child);
+                    else below.push_back(child);
+                }
+            }
+        }
+        s.skirtDepth = any ? errorOf(key) + across : 0;
+        found.push_back(s);
+    }
+    return found;
+}

@@ -1,0 +1,35 @@
+// What a drawn lod tile's surface depends on among the other tiles drawn with
+// it: the same-level tiles around it, whose samples its edge normals read,
+// and the errors of the tiles across its edges, which its skirts must reach.
+// Both follow the tiles near it only, so a change of tiles elsewhere leaves
+// its built surface valid.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/lod_tile_layout.h"
+
+// The eight same-level neighbours of a tile, as (dx, dy) in tiles (y south).
+constexpr int kLodNeighbourOffsets[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+struct LodTileSurroundings {
+    uint8_t sameLevelAround = 0;  // bit i: neighbour i of kLodNeighbourOffsets is drawn with samples
+    // Neighbours of other levels differ at their seam by at most both their
+    // errors: the tile's own error and the largest of the tiles across its
+    // edges (0 for a tile with none).
+    double skirtDepth = 0;
+};
+
+// For each drawn tile (the drawn list covers the raster once), in its order.
+// hasSamples tells a drawn tile that has samples to draw; errorOf gives a
+// drawn tile's error (world units).
+std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, const std::vector<TileKey>& drawn,
+                                                     const std::function<bool(TileKey)>& hasSamples,
+                                                     const std::function<double(TileKey)>& errorOf);
+
+// The same-level neighbour i of a tile (it may lie outside the raster).
+inline TileKey lodNeighbour(TileKey key, int i) {
+    return {key.level, key.tx + kLodNeighbourOffsets[i][0], key.ty + kLodNeighbourOffsets[i][1]};
+}
