@@ -200,6 +200,7 @@ static bool readComponent(const MeshResult& mesh, const MeshQuantity& quantity, 
 bool readNetcdfStep(const MeshResult& mesh, const MeshQuantity& quantity, int step, std::vector<float>& values,
                     std::string& error) {
     const size_t count = static_cast<size_t>(meshLocationCount(mesh, quantity.location));
+    std::lock_guard<std::recursive_mutex> netcdf(netcdfLock());
     if (!quantity.vector) {
         reserveHugePages(values, count);
         values.resize(count);

@@ -120,9 +120,11 @@ void takeFaceBed(MeshResult& mesh) {
 bool openByContent(const std::string& path, MeshResult& mesh, std::string& error) {
     int ncid = -1;
     MeshRoles roles;
+    std::unique_lock<std::recursive_mutex> netcdf(netcdfLock());
     const int status = nc_open(path.c_str(), NC_NOWRITE, &ncid);
     if (status == NC_NOERR) {
         mesh.netcdf = std::shared_ptr<const int>(new int(ncid), [](const int* id) {
+            std::lock_guard<std::recursive_mutex> closing(netcdfLock());
             nc_close(*id);
             delete id;
         });
@@ -137,6 +139,7 @@ bool openByContent(const std::string& path, MeshResult& mesh, std::string& error
             return false;
         }
     } else if (startsWithMesh2d(path)) {
+        netcdf.unlock();
         mesh.format = MeshResultFormat::Dat;
         if (!open2dm(path, mesh, roles, error)) return false;
     } else {
