@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "app/lod_grid_reads.h"
+#include "model/mesh_result_layer.h"
 #include "model/scene_setup.h"
+#include "readers/mesh_result_extent.h"
 #include "readers/series_extent.h"
 #include "readers/series_listing.h"
 #include "readers/series_range.h"
@@ -45,6 +47,45 @@ ValueRange heightsInside(const GridLayer& grid, const MapRect& rect) {
     return range;
 }
 
+// A mesh's nodes as drawn (a mesh_result's at its bed).
+bool holdsNodes(const MeshLayer& mesh) { return !mesh.nodes.empty(); }
+
+MapRect meshRect(const MeshLayer& mesh) { return MapRect{true, mesh.minX, mesh.minY, mesh.maxX, mesh.maxY}; }
+
+ValueRange nodeHeights(const MeshLayer& mesh) {
+    ValueRange range;
+    for (const MeshNode& node : mesh.nodes)
+        if (std::isfinite(node.z)) includeRange(range, ValueRange{node.z, node.z, true});
+    return range;
+}
+
+// The water layers of a scene whose series are its mesh results.
+std::vector<const MeshResultSource*> waterResults(const ViewerContext& ctx) {
+    std::vector<const MeshResultSource*> sources;
+    if (!ctx.layers.tifDirs.empty()) return sources;
+    for (const MeshLayer& mesh : ctx.layers.meshes)
+        if (mesh.result && mesh.result->drawing == MeshResultDrawing::Water) sources.push_back(mesh.result.get());
+    return sources;
+}
+
+// fit=wet on mesh results: the nodes ever under water and the water's top.
+bool meshWetBox(const std::vector<const MeshResultSource*>& sources, MapRect& rect, ValueRange& heights,
+                std::string& error, std::vector<std::string>& skipped) {
+    MeshWetExtent wet;
+    for (const MeshResultSource* source : sources) meshWetExtent(*source, wet);
+    skipped = wet.skipped;
+    if (!wet.rect.valid) {
+        char threshold[64];
+        std::snprintf(threshold, sizeof threshold, "%g", sources.front()->threshold);
+        error = "no node or face of " + sources.front()->path + " is ever deeper than its threshold " + threshold +
+                ": nothing to fit";
+        return false;
+    }
+    rect = wet.rect;
+    heights = wet.heights;
+    return true;
+}
+
 bool overlaps(const MapRect& a, const MapRect& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
@@ -64,9 +105,13 @@ bool dataViewBox(const ViewerContext& ctx, FitTarget target, ViewBox& box, std::
     MapRect rect;
     double wetTop = -INFINITY;
     bool stacked = false;
-    if (target == FitTarget::wet) {
+    ValueRange heights;
+    const std::vector<const MeshResultSource*> water = waterResults(ctx);
+    if (target == FitTarget::wet && !water.empty()) {
+        if (!meshWetBox(water, rect, heights, error, skipped)) return false;
+    } else if (target == FitTarget::wet) {
         if (ctx.layers.tifDirs.empty()) {
-            error = "the scene has no tif_dir for a fit to its wet cells";
+            error = "the scene has neither a tif_dir nor a water mesh_result for a fit to its wet cells";
             return false;
         }
         const TifDirSource& source = ctx.layers.tifDirs[0];
@@ -88,12 +133,16 @@ bool dataViewBox(const ViewerContext& ctx, FitTarget target, ViewBox& box, std::
         if (!ctx.layers.tifDirs.empty())
             for (const std::string& name : seriesNames(ctx))
                 includeRect(rect, rasterFootprint(ctx.layers.tifDirs[0].folder + "/" + name));
+        for (const MeshLayer& mesh : ctx.layers.meshes)
+            if (holdsNodes(mesh)) {
+                includeRect(rect, meshRect(mesh));
+                includeRange(heights, nodeHeights(mesh));
+            }
         if (!rect.valid) {
-            error = "the scene has no grid with cells to fit the view to";
+            error = "the scene has no grid with cells nor mesh to fit the view to";
             return false;
         }
     }
-    ValueRange heights;
     for (const GridLayer& grid : ctx.layers.grids)
         if (holdsCells(grid) && overlaps(gridRect(grid), rect)) includeRange(heights, heightsInside(grid, rect));
     if (std::isfinite(wetTop)) {

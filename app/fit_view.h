@@ -10,8 +10,9 @@
 #include "model/context.h"
 
 enum class FitTarget {
-    grids,  // every grid with cells and every file of the first tif_dir
-    wet,    // the cells of the first tif_dir ever above its threshold
+    grids,  // every grid with cells, every file of the first tif_dir, every mesh and mesh result
+    wet,    // the cells of the first tif_dir ever above its threshold; without a tif_dir, the
+            // nodes and faces of the mesh results' water layers ever deeper than theirs
 };
 
 // The box to fit, as drawn: cell centres of the target in x and y; in z the

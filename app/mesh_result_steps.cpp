@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/layer_styles.h"
+#include "app/mesh_step_ahead.h"
 #include "geometry/label_template.h"
 #include "geometry/mesh_result_geometry.h"
 #include "model/mesh_result_layer.h"
@@ -80,19 +81,30 @@ int meshSeriesLength(const ViewerContext& ctx) {
     return mesh ? meshResultStepCount(*mesh->result) : 0;
 }
 
-bool showMeshSeriesStep(ViewerContext& ctx, int step) {
+bool meshStepChanges(const MeshResultSource& source) {
+    return source.mesh.quantities[static_cast<size_t>(source.quantity)].timeVarying || source.mesh.bedVaries ||
+           source.velocityQuantity >= 0 ||
+           (source.depthQuantity >= 0 && source.mesh.quantities[static_cast<size_t>(source.depthQuantity)].timeVarying);
+}
+
+// The layer's values of step as read ahead, or null.
+static MeshStepValues* readAhead(MeshStepRead* ready, const MeshResultSource& source, int step) {
+    if (!ready || ready->step != step) return nullptr;
+    for (size_t k = 0; k < ready->sources.size() && k < ready->values.size(); ++k)
+        if (ready->sources[k].get() == &source && ready->values[k].step == step) return &ready->values[k];
+    return nullptr;
+}
+
+bool showMeshSeriesStep(ViewerContext& ctx, int step, MeshStepRead* ready) {
     bool ok = true;
     for (MeshLayer& mesh : ctx.layers.meshes) {
         if (!mesh.result || step < 0 || step >= meshResultStepCount(*mesh.result)) continue;
         MeshResultSource& source = *mesh.result;
-        // A layer whose picture does not change over time keeps its geometry.
-        const bool changes = source.mesh.quantities[static_cast<size_t>(source.quantity)].timeVarying ||
-                             source.mesh.bedVaries || source.velocityQuantity >= 0 ||
-                             (source.depthQuantity >= 0 &&
-                              source.mesh.quantities[static_cast<size_t>(source.depthQuantity)].timeVarying);
-        if (!changes && source.shown.step >= 0) continue;
+        if (!meshStepChanges(source) && source.shown.step >= 0) continue;
         if (source.shown.step != step) {
-            if (!readMeshResultStep(source, step, source.shown)) {
+            if (MeshStepValues* values = readAhead(ready, source, step)) {
+                source.shown = std::move(*values);
+            } else if (!readMeshResultStep(source, step, source.shown)) {
                 ok = false;
                 continue;
             }

@@ -22,12 +22,19 @@ ValueRange meshSeriesRange(const MeshLayer& mesh);
 const MeshLayer* meshSeriesLayer(const ViewerContext& ctx);
 int meshSeriesLength(const ViewerContext& ctx);
 
+// Whether a layer's picture changes from step to step (its quantity, its
+// depth, its bed or its arrows); one that does not keeps its geometry.
+bool meshStepChanges(const MeshResultSource& source);
+
+struct MeshStepRead;
+
 // Shows step (0-based) in every mesh_result layer that has it: reads it
-// (stepping reads only the new step), takes an "auto" ramp's range over it,
+// (stepping reads only the new step) or takes it from `ready` when that
+// holds the layer's step read ahead, takes an "auto" ramp's range over it,
 // builds the geometry again and points the legend at a ramp. Needs the GL
 // context. False when a layer could not read it (its line printed; that
 // layer keeps its step).
-bool showMeshSeriesStep(ViewerContext& ctx, int step);
+bool showMeshSeriesStep(ViewerContext& ctx, int step, MeshStepRead* ready = nullptr);
 
 // The step's name in images, "<file>_<step>" with the step 1-based and
 // padded to the digits of the series' length (shot_<name>.png), and its

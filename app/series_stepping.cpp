@@ -7,6 +7,7 @@
 #include "app/camera_path_play.h"
 #include "app/recentre.h"
 #include "app/mesh_result_steps.h"
+#include "app/mesh_step_ahead.h"
 #include "app/series_grid.h"
 #include "app/vector_field_steps.h"
 #include "readers/series_listing.h"
@@ -81,7 +82,9 @@ bool stepSeries(ViewerContext& ctx, ViewerSession& session, int delta) {
         return false;
     }
     if (meshSeriesLayer(ctx)) {
-        showMeshSeriesStep(ctx, target);
+        MeshStepRead ready = takeMeshStepAhead(cursor.meshAhead, target);
+        showMeshSeriesStep(ctx, target, &ready);
+        startMeshStepAhead(ctx, cursor.meshAhead, target + (delta < 0 ? -1 : 1));
         cursor.current = target;
         session.cornerText = "step " + std::to_string(target + 1) + " / " + std::to_string(count) + "  " +
                              cursor.names[static_cast<size_t>(target)] + "  " + meshStepTime(ctx, target);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mesh_step_ahead.h"
 #include "app/probe.h"
 #include "app/series_preparation.h"
 #include "model/context.h"
@@ -21,6 +22,7 @@ struct SeriesCursor {
     int current = -1;                // index of the file shown; -1 before the first step
     std::future<PreparedSeries> ahead;
     int aheadIndex = -1;
+    MeshStepAhead meshAhead;  // a scene's mesh results: their next step
 };
 
 struct PlayState {

@@ -1,9 +1,13 @@
 // Mesh result reading against the netCDF library reading the same data
 // directly, on a UGRID file of about a million faces and 100 steps
 // (bench/make_mesh_result_data.py):
-//   open: openMeshResult + the first step of the water level, against
-//         nc_open + node x, y + face corners + that step;
-//   step: readMeshStep of the next step, against nc_get_vara_float of it.
+//   open: what loading a "mesh_result FILE stage" layer does before it
+//         builds its geometry (openMeshResultSource, then the first step's
+//         values, depth and bed ready for drawing: readMeshResultStep),
+//         against nc_open + node x, y + face corners + that step's level;
+//   step: readMeshStep of the next step of the level, against
+//         nc_get_vara_float of it; and, for the record, the layer's whole
+//         step (level and its depth: readMeshResultStep).
 // Medians of 5 opens and 25 steps, file in the page cache.
 //
 //   mesh_result_bench FILE.nc
@@ -15,6 +19,7 @@
 
 #include "bench/bench_support.h"
 #include "readers/mesh_result_reader.h"
+#include "readers/mesh_result_source.h"
 
 static double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -53,25 +58,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[1];
-    std::vector<double> direct, ours, directStep, ourStep;
+    std::vector<double> direct, ours, directStep, ourStep, layerStep;
     std::vector<float> values;
     for (int run = 0; run < 5; ++run) {
         direct.push_back(directOpen(path));
 
         const int saved = muteStdout();
         Clock::time_point start = Clock::now();
-        MeshResult mesh;
-        const bool opened = openMeshResult(path, mesh);
-        const int level = findMeshQuantity(mesh, "mesh2d_s1");
-        const bool read = opened && readMeshStep(mesh, level, 0, values);
+        MeshResultSource source;
+        source.path = path;
+        source.quantityName = "stage";
+        const bool read = openMeshResultSource(source) && readMeshResultStep(source, 0, source.shown);
         ours.push_back(secondsSince(start));
         restoreStdout(saved);
-        if (!read) {
-            std::fprintf(stderr, "could not read %s\n", path);
+        if (!read || source.drawing != MeshResultDrawing::Water || source.shown.depth.empty()) {
+            std::fprintf(stderr, "could not read %s as a water layer\n", path);
             return 1;
         }
 
         // Steps in turn, ours and directly through the open file.
+        const MeshResult& mesh = source.mesh;
+        const int level = findMeshQuantity(mesh, "mesh2d_s1");
         int varid;
         nc_inq_varid(*mesh.netcdf, "mesh2d_s1", &varid);
         for (int step = 1 + run * 10; step < 11 + run * 10; step += 2) {
@@ -82,12 +89,17 @@ int main(int argc, char** argv) {
             start = Clock::now();
             nc_get_vara_float(*mesh.netcdf, varid, begin, count, values.data());
             directStep.push_back(secondsSince(start));
+            start = Clock::now();
+            readMeshResultStep(source, step + 50, source.shown);
+            layerStep.push_back(secondsSince(start));
         }
     }
     std::printf("open + first step: viewer %.1f ms, netCDF library %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 median(ours) * 1e3, median(direct) * 1e3, median(ours) / median(direct));
     std::printf("next step: viewer %.2f ms, netCDF library %.2f ms, ratio %.2f (goal <= 1.2)\n",
                 median(ourStep) * 1e3, median(directStep) * 1e3, median(ourStep) / median(directStep));
+    std::printf("a water layer's whole step (level, depth): %.2f ms, %.2f x the library's read\n",
+                median(layerStep) * 1e3, median(layerStep) / median(directStep));
     std::printf("peak memory %.0f MB\n", peakMemoryMB());
     return 0;
 }

@@ -42,8 +42,9 @@ bool rasteriseMeshEnvelope(const MeshResult& mesh, const MeshEnvelope& envelope,
     }
     const bool onNodes = envelope.location == MeshLocation::Node;
     std::vector<uint8_t> taken(cells, 0);
-    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const std::array<int32_t, 3>& corner = mesh.triangles[t];
+    const size_t triangles = static_cast<size_t>(meshTriangleCount(mesh));
+    for (size_t t = 0; t < triangles; ++t) {
+        const std::array<int32_t, 3> corner = meshTriangle(mesh, static_cast<int64_t>(t));
         double cx[3], cy[3];
         for (int c = 0; c < 3; ++c) cx[c] = mesh.nodeX[corner[c]], cy[c] = mesh.nodeY[corner[c]];
         const double area = (cx[1] - cx[0]) * (cy[2] - cy[0]) - (cy[1] - cy[0]) * (cx[2] - cx[0]);
@@ -56,7 +57,7 @@ bool rasteriseMeshEnvelope(const MeshResult& mesh, const MeshEnvelope& envelope,
         const int i1 = std::min(raster.width - 1, static_cast<int>(std::ceil((right - x0) / cellSize - 0.5)));
         const int j0 = std::max(0, static_cast<int>(std::floor((top - high) / cellSize - 0.5)));
         const int j1 = std::min(raster.height - 1, static_cast<int>(std::ceil((top - low) / cellSize - 0.5)));
-        const size_t face = static_cast<size_t>(mesh.triangleFace[t]);
+        const size_t face = static_cast<size_t>(meshTriangleFace(mesh, static_cast<int64_t>(t)));
         for (int j = j0; j <= j1; ++j) {
             const double py = top - (j + 0.5) * cellSize - cy[0];
             for (int i = i0; i <= i1; ++i) {

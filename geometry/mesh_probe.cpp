@@ -6,8 +6,9 @@
 MeshPointPlace placeInMesh(const MeshResult& mesh, double x, double y) {
     MeshPointPlace place;
     const size_t nodes = mesh.nodeX.size();
-    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const std::array<int32_t, 3>& corner = mesh.triangles[t];
+    const size_t triangles = static_cast<size_t>(meshTriangleCount(mesh));
+    for (size_t t = 0; t < triangles; ++t) {
+        const std::array<int32_t, 3> corner = meshTriangle(mesh, static_cast<int64_t>(t));
         if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0 || size_t(corner[0]) >= nodes ||
             size_t(corner[1]) >= nodes || size_t(corner[2]) >= nodes)
             continue;
@@ -36,14 +37,14 @@ double meshValueAt(const MeshResult& mesh, const MeshPointPlace& place, MeshLoca
                    const std::vector<float>& values) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!place.inside) return nan;
-    const size_t t = static_cast<size_t>(place.triangle);
     if (location == MeshLocation::Face) {
-        const size_t face = static_cast<size_t>(mesh.triangleFace[t]);
+        const size_t face = static_cast<size_t>(meshTriangleFace(mesh, place.triangle));
         return face < values.size() ? values[face] : nan;
     }
+    const std::array<int32_t, 3> corner = meshTriangle(mesh, place.triangle);
     double value = 0;
     for (int c = 0; c < 3; ++c) {
-        const size_t node = static_cast<size_t>(mesh.triangles[t][c]);
+        const size_t node = static_cast<size_t>(corner[c]);
         if (node >= values.size()) return nan;
         // A corner of weight 0 (the point on the opposite edge) still needs
         // its value: without it the face has no value to interpolate.

@@ -7,7 +7,7 @@
 
 #include "model/mesh_result.h"
 
-// The triangle (an index into mesh.triangles) holding the absolute point and
+// The triangle (an index as meshTriangle takes it) holding the absolute point and
 // the point's weights of its three corners (they sum to 1); inside false when
 // no triangle holds it. A point on a shared edge takes the first triangle.
 struct MeshPointPlace {

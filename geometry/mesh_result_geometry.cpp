@@ -20,10 +20,11 @@ Corners cornersOf(const MeshResultSource& source, const MeshStepValues& step, si
     Corners corners;
     const MeshResult& mesh = source.mesh;
     const bool onNodes = mesh.quantities[static_cast<size_t>(source.quantity)].location == MeshLocation::Node;
-    const size_t face = static_cast<size_t>(mesh.triangleFace[t]);
+    const size_t face = static_cast<size_t>(meshTriangleFace(mesh, static_cast<int64_t>(t)));
+    const std::array<int32_t, 3> triangle = meshTriangle(mesh, static_cast<int64_t>(t));
     const bool water = source.drawing == MeshResultDrawing::Water;
     for (int c = 0; c < 3; ++c) {
-        const size_t node = static_cast<size_t>(mesh.triangles[t][c]);
+        const size_t node = static_cast<size_t>(triangle[c]);
         const size_t at = onNodes ? node : face;
         if (at >= step.values.size() || node >= step.bed.size()) return corners;
         const float value = step.values[at];
@@ -73,8 +74,9 @@ MeshGeometry computeMeshResultGeometry(const MeshLayer& layer, const MeshResultS
     std::vector<uint8_t> drawn;
     size_t built = 0;
     try {
-        drawn.resize(mesh.triangles.size());
-        for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const size_t triangles = static_cast<size_t>(meshTriangleCount(mesh));
+        drawn.resize(triangles);
+        for (size_t t = 0; t < triangles; ++t) {
             drawn[t] = cornersOf(source, source.shown, t).drawn ? 1 : 0;
             built += drawn[t];
         }
@@ -86,13 +88,14 @@ MeshGeometry computeMeshResultGeometry(const MeshLayer& layer, const MeshResultS
         g.indices.reserve(3 * built);
         if (ramp) g.rampCoordinates.reserve(3 * built);
         const LayerStyle& style = layer.style;
-        for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        for (size_t t = 0; t < triangles; ++t) {
             if (!drawn[t]) continue;
             const Corners corners = cornersOf(source, source.shown, t);
+            const std::array<int32_t, 3> triangle = meshTriangle(mesh, static_cast<int64_t>(t));
             double x[3], y[3];
             for (int c = 0; c < 3; ++c) {
-                x[c] = mesh.nodeX[static_cast<size_t>(mesh.triangles[t][c])];
-                y[c] = mesh.nodeY[static_cast<size_t>(mesh.triangles[t][c])];
+                x[c] = mesh.nodeX[static_cast<size_t>(triangle[c])];
+                y[c] = mesh.nodeY[static_cast<size_t>(triangle[c])];
             }
             float normal[3];
             upwardNormal(x, y, corners.z, normal);
@@ -151,10 +154,11 @@ VectorFieldGeometry computeMeshResultArrows(const MeshLayer& layer, const MeshRe
         const size_t faces = static_cast<size_t>(meshFaceCount(mesh));
         std::vector<double> sum(3 * faces, 0.0);
         std::vector<int32_t> corners(faces, 0);
-        for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const size_t triangles = static_cast<size_t>(meshTriangleCount(mesh));
+        for (size_t t = 0; t < triangles; ++t) {
             const Corners drawn = cornersOf(source, source.shown, t);
             if (!drawn.drawn) continue;
-            const size_t face = static_cast<size_t>(mesh.triangleFace[t]);
+            const size_t face = static_cast<size_t>(meshTriangleFace(mesh, static_cast<int64_t>(t)));
             for (int c = 0; c < 3; ++c) sum[3 * face + 2] += drawn.z[c];
             corners[face] += 3;
         }

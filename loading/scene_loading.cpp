@@ -78,9 +78,9 @@ static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
     }
     // Listed anticlockwise, whichever way the file lists its faces: the
     // mesh geometry takes a clockwise triangle for a fault worth a line.
-    mesh.triangles.resize(result.triangles.size());
-    for (size_t t = 0; t < result.triangles.size(); ++t) {
-        const std::array<int32_t, 3>& n = result.triangles[t];
+    mesh.triangles.resize(static_cast<size_t>(meshTriangleCount(result)));
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const std::array<int32_t, 3> n = meshTriangle(result, static_cast<int64_t>(t));
         const double turn = (result.nodeX[n[1]] - result.nodeX[n[0]]) * (result.nodeY[n[2]] - result.nodeY[n[0]]) -
                             (result.nodeY[n[1]] - result.nodeY[n[0]]) * (result.nodeX[n[2]] - result.nodeX[n[0]]);
         mesh.triangles[t] = MeshTriangle{{n[0], turn < 0 ? n[2] : n[1], turn < 0 ? n[1] : n[2]}};

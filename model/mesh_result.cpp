@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/huge_pages.h"
+
 int findMeshQuantity(const MeshResult& mesh, const std::string& name) {
     for (size_t q = 0; q < mesh.quantities.size(); ++q)
         if (mesh.quantities[q].name == name) return static_cast<int>(q);
@@ -14,9 +16,19 @@ static double squaredDistance(const MeshResult& mesh, int32_t a, int32_t b) {
     return dx * dx + dy * dy;
 }
 
+static bool allTriangles(const MeshResult& mesh) {
+    const int64_t faces = meshFaceCount(mesh);
+    if (static_cast<int64_t>(mesh.faceNodes.size()) != 3 * faces) return false;
+    for (int64_t f = 0; f <= faces; ++f)
+        if (mesh.faceStart[f] != 3 * f) return false;
+    return true;
+}
+
 void splitMeshFaces(MeshResult& mesh) {
     mesh.triangles.clear();
     mesh.triangleFace.clear();
+    mesh.facesAreTriangles = allTriangles(mesh);
+    if (mesh.facesAreTriangles) return;
     const int64_t faces = meshFaceCount(mesh);
     mesh.triangles.reserve(static_cast<size_t>(faces));
     mesh.triangleFace.reserve(static_cast<size_t>(faces));
@@ -46,7 +58,9 @@ void splitMeshFaces(MeshResult& mesh) {
 
 std::vector<float> meshFaceMeans(const MeshResult& mesh, const std::vector<float>& nodeValues) {
     const int64_t faces = meshFaceCount(mesh);
-    std::vector<float> means(static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> means;
+    reserveHugePages(means, static_cast<size_t>(faces));
+    means.assign(static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
     for (int64_t f = 0; f < faces; ++f) {
         const int64_t begin = mesh.faceStart[f], end = mesh.faceStart[f + 1];
         if (end == begin) continue;

@@ -57,12 +57,19 @@ struct MeshResult {
     // than three nodes is kept, so face data stay in step, but not drawn.
     std::vector<int64_t> faceStart{0};
     std::vector<int32_t> faceNodes;
-    // What draws the faces: triangles of node indices, each with its face.
+    // What draws the faces: triangles of node indices, each with its face
+    // (meshTriangle, meshTriangleFace). A mesh of triangles alone draws its
+    // faces as they are (facesAreTriangles; the two lists then stay empty):
+    // a million-face file would otherwise hold its corners twice.
     std::vector<std::array<int32_t, 3>> triangles;
     std::vector<int32_t> triangleFace;
+    bool facesAreTriangles = false;
     // Bed elevation per node; NaN where the file has none. When it changes
     // over time (SWW) this is the first step's and bedQuantity reads the others.
     std::vector<float> bed;
+    // A fixed bed per face (meshFaceMeans of bed), when face data derive from
+    // it: taken once rather than at every step.
+    std::vector<float> faceBed;
     bool bedVaries = false;
     int bedQuantity = -1;
     std::vector<MeshQuantity> quantities;
@@ -84,12 +91,25 @@ inline int64_t meshLocationCount(const MeshResult& mesh, MeshLocation location) 
     return location == MeshLocation::Node ? meshNodeCount(mesh) : meshFaceCount(mesh);
 }
 
+inline int64_t meshTriangleCount(const MeshResult& mesh) {
+    return mesh.facesAreTriangles ? meshFaceCount(mesh) : static_cast<int64_t>(mesh.triangles.size());
+}
+inline std::array<int32_t, 3> meshTriangle(const MeshResult& mesh, int64_t t) {
+    if (!mesh.facesAreTriangles) return mesh.triangles[static_cast<size_t>(t)];
+    const int32_t* n = mesh.faceNodes.data() + 3 * t;
+    return {n[0], n[1], n[2]};
+}
+inline int32_t meshTriangleFace(const MeshResult& mesh, int64_t t) {
+    return mesh.facesAreTriangles ? static_cast<int32_t>(t) : mesh.triangleFace[static_cast<size_t>(t)];
+}
+
 // Index of the quantity of that name, or -1.
 int findMeshQuantity(const MeshResult& mesh, const std::string& name);
 
 // Fills triangles and triangleFace from the faces: a triangle as it is, a
 // quad split along its shorter diagonal (the flatter, better-shaped pair),
-// larger faces fanned from their first node.
+// larger faces fanned from their first node. Faces that are all triangles
+// are taken as they are (facesAreTriangles) and nothing is copied.
 void splitMeshFaces(MeshResult& mesh);
 
 // Node values to face values (mean of the face's nodes, NaN if any is NaN)

@@ -8,6 +8,7 @@
 
 #include "output/temporary_file.h"
 #include "readers/envelope.h"
+#include "readers/netcdf_file.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int defineOnMesh(Status& status, int ncid, const char* name, nc_type type, int d
 }
 
 bool writeFile(const MeshEnvelope& envelope, const MeshResult& mesh, const std::string& file, std::string& why) {
+    std::lock_guard<std::recursive_mutex> netcdf(netcdfLock());
     const size_t nodes = mesh.nodeX.size(), faces = static_cast<size_t>(meshFaceCount(mesh));
     size_t widest = 3;
     for (size_t f = 0; f < faces; ++f)

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/huge_pages.h"
 #include "model/memory_limits.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
@@ -27,12 +28,12 @@ bool meshMemoryAllows(int64_t bytes, const std::string& what, std::string& error
     return true;
 }
 
-bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
+bool takeFaces(std::vector<int32_t>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
                long long fill, bool startIndexGiven, MeshResult& mesh, std::string& error) {
     const int64_t nodes = meshNodeCount(mesh);
     int64_t smallest = std::numeric_limits<int64_t>::max(), largest = std::numeric_limits<int64_t>::min();
     bool filled = false;
-    for (int value : corners) {
+    for (const int32_t value : corners) {
         const bool absent = hasFill && value == fill;
         filled = filled || absent;
         if (absent) continue;
@@ -48,8 +49,11 @@ bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, 
     // Faces of one size with every corner a node (a mesh of triangles): no
     // corner needs a look of its own.
     if (!filled && perFace >= 3 && smallest - startIndex >= 0 && largest - startIndex < nodes) {
-        mesh.faceNodes.resize(corners.size());
-        for (size_t k = 0; k < corners.size(); ++k) mesh.faceNodes[k] = static_cast<int32_t>(corners[k] - startIndex);
+        if (startIndex != 0)
+            for (int32_t& corner : corners) corner = static_cast<int32_t>(corner - startIndex);
+        mesh.faceNodes.swap(corners);
+        corners = std::vector<int32_t>();
+        reserveHugePages(mesh.faceStart, static_cast<size_t>(faces) + 1);
         mesh.faceStart.resize(static_cast<size_t>(faces) + 1);
         for (int64_t f = 0; f <= faces; ++f) mesh.faceStart[f] = f * perFace;
         return true;
@@ -108,6 +112,7 @@ bool readNetcdfDoubles(int ncid, int varid, std::vector<double>& values, std::st
     }
     const long long count = ncDimensionLength(ncid, dims[0]);
     if (!meshMemoryAllows(count * 8, "variable " + ncVariableName(ncid, varid), error)) return false;
+    reserveHugePages(values, static_cast<size_t>(count));
     values.resize(static_cast<size_t>(count));
     const int status = count > 0 ? nc_get_var_double(ncid, varid, values.data()) : NC_NOERR;
     if (status != NC_NOERR) {
@@ -195,7 +200,9 @@ static bool readComponent(const MeshResult& mesh, const MeshQuantity& quantity, 
 bool readNetcdfStep(const MeshResult& mesh, const MeshQuantity& quantity, int step, std::vector<float>& values,
                     std::string& error) {
     const size_t count = static_cast<size_t>(meshLocationCount(mesh, quantity.location));
+    std::lock_guard<std::recursive_mutex> netcdf(netcdfLock());
     if (!quantity.vector) {
+        reserveHugePages(values, count);
         values.resize(count);
         return readComponent(mesh, quantity, quantity.variable[0], step, values.data(), count, error);
     }

@@ -29,8 +29,9 @@ bool open2dm(const std::string& path, MeshResult& mesh, MeshRoles& roles, std::s
 
 // The faces of a NetCDF connectivity variable: values as read (count per
 // face each, faces first), startIndex taken off, fill marking absent
-// corners. Refuses indices outside the nodes.
-bool takeFaces(const std::vector<int>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
+// corners. Refuses indices outside the nodes. Faces of one size without
+// absent corners become mesh.faceNodes as they are (corners is then empty).
+bool takeFaces(std::vector<int32_t>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
                long long fill, bool startIndexGiven, MeshResult& mesh, std::string& error);
 
 // One step of a quantity straight from its file (no derivation): count

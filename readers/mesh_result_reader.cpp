@@ -9,6 +9,7 @@
 #include <netcdf.h>
 
 #include "model/file_checks.h"
+#include "model/huge_pages.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
@@ -103,12 +104,27 @@ void addDerivedQuantities(MeshResult& mesh, const MeshRoles& roles) {
     }
 }
 
+// Face data derived from a fixed bed take its face means at every step: once here.
+void takeFaceBed(MeshResult& mesh) {
+    if (mesh.bedVaries) return;
+    for (const MeshQuantity& quantity : mesh.quantities) {
+        const bool fromBed = quantity.derivation == MeshDerivation::DepthFromStage ||
+                             quantity.derivation == MeshDerivation::StageFromDepth;
+        if (fromBed && quantity.location == MeshLocation::Face) {
+            mesh.faceBed = meshFaceMeans(mesh, mesh.bed);
+            return;
+        }
+    }
+}
+
 bool openByContent(const std::string& path, MeshResult& mesh, std::string& error) {
     int ncid = -1;
     MeshRoles roles;
+    std::unique_lock<std::recursive_mutex> netcdf(netcdfLock());
     const int status = nc_open(path.c_str(), NC_NOWRITE, &ncid);
     if (status == NC_NOERR) {
         mesh.netcdf = std::shared_ptr<const int>(new int(ncid), [](const int* id) {
+            std::lock_guard<std::recursive_mutex> closing(netcdfLock());
             nc_close(*id);
             delete id;
         });
@@ -123,6 +139,7 @@ bool openByContent(const std::string& path, MeshResult& mesh, std::string& error
             return false;
         }
     } else if (startsWithMesh2d(path)) {
+        netcdf.unlock();
         mesh.format = MeshResultFormat::Dat;
         if (!open2dm(path, mesh, roles, error)) return false;
     } else {
@@ -130,43 +147,83 @@ bool openByContent(const std::string& path, MeshResult& mesh, std::string& error
         return false;
     }
     addDerivedQuantities(mesh, roles);
+    takeFaceBed(mesh);
     splitMeshFaces(mesh);
     return true;
 }
 
-bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<float>& bed, std::string& error);
+// Two quantities with the same values in the file (an alias and its source).
+bool sameFileValues(const MeshQuantity& a, const MeshQuantity& b) {
+    return a.derivation == MeshDerivation::None && b.derivation == MeshDerivation::None &&
+           a.location == b.location && a.vector == b.vector && a.variable[0] == b.variable[0] &&
+           a.variable[1] == b.variable[1] && a.datPath == b.datPath && a.timeVarying == b.timeVarying;
+}
 
-bool readStep(const MeshResult& mesh, int index, int step, std::vector<float>& values, std::string& error) {
+const std::vector<float>* heldValues(const MeshStepReads* reads, const MeshQuantity& quantity, int step) {
+    if (!reads || reads->step != step) return nullptr;
+    for (const auto& held : reads->held)
+        if (sameFileValues(*held.first, quantity)) return held.second;
+    return nullptr;
+}
+
+bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<float>& own,
+           const std::vector<float>*& bed, std::string& error);
+
+bool readStep(const MeshResult& mesh, int index, int step, std::vector<float>& values, const MeshStepReads* reads,
+              std::string& error) {
     const MeshQuantity& quantity = mesh.quantities[index];
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> other;
     switch (quantity.derivation) {
     case MeshDerivation::None:
+        if (const std::vector<float>* held = heldValues(reads, quantity, step)) {
+            values = *held;
+            return true;
+        }
         return mesh.format == MeshResultFormat::Dat ? readDatStep(mesh, quantity, step, values, error)
                                                     : readNetcdfStep(mesh, quantity, step, values, error);
-    case MeshDerivation::Bed:
-        return bedAt(mesh, quantity.location, step, values, error);
+    case MeshDerivation::Bed: {
+        const std::vector<float>* bed = nullptr;
+        if (!bedAt(mesh, quantity.location, step, values, bed, error)) return false;
+        if (bed != &values) values = *bed;
+        return true;
+    }
     case MeshDerivation::DepthFromStage:
     case MeshDerivation::StageFromDepth: {
-        if (!readStep(mesh, quantity.from[0], step, values, error) ||
-            !bedAt(mesh, quantity.location, step, other, error))
-            return false;
-        const bool depth = quantity.derivation == MeshDerivation::DepthFromStage;
-        for (size_t k = 0; k < values.size(); ++k)
-            values[k] = depth ? std::max(values[k] - other[k], 0.0f) : values[k] + other[k];
-        // max() would turn a NaN stage into 0.
-        if (depth)
-            for (size_t k = 0; k < values.size(); ++k)
-                if (std::isnan(other[k])) values[k] = nan;
+        // One pass from the source and the bed: the stage shown is not read again for its depth.
+        const std::vector<float>* from = heldValues(reads, mesh.quantities[quantity.from[0]], step);
+        if (!from) {
+            if (!readStep(mesh, quantity.from[0], step, other, nullptr, error)) return false;
+            from = &other;
+        }
+        std::vector<float> ownBed;
+        const std::vector<float>* bed = nullptr;
+        if (!bedAt(mesh, quantity.location, step, ownBed, bed, error)) return false;
+        if (from == &values) {
+            other = values;
+            from = &other;
+        }
+        const size_t count = std::min(from->size(), bed->size());
+        reserveHugePages(values, count);
+        values.resize(count);
+        const float* source = from->data();
+        const float* floor = bed->data();
+        if (quantity.derivation == MeshDerivation::DepthFromStage) {
+            // max() keeps a NaN stage NaN; a NaN bed gives no depth.
+            for (size_t k = 0; k < count; ++k)
+                values[k] = std::isnan(floor[k]) ? nan : std::max(source[k] - floor[k], 0.0f);
+        } else {
+            for (size_t k = 0; k < count; ++k) values[k] = source[k] + floor[k];
+        }
         return true;
     }
     case MeshDerivation::SpeedFromVector:
     case MeshDerivation::SpeedFromMomentum: {
-        if (!readStep(mesh, quantity.from[0], step, other, error)) return false;
+        if (!readStep(mesh, quantity.from[0], step, other, reads, error)) return false;
         values.resize(other.size() / 2);
         for (size_t k = 0; k < values.size(); ++k) values[k] = std::hypot(other[2 * k], other[2 * k + 1]);
         if (quantity.derivation == MeshDerivation::SpeedFromVector) return true;
-        if (!readStep(mesh, quantity.from[1], step, other, error)) return false;
+        if (!readStep(mesh, quantity.from[1], step, other, reads, error)) return false;
         for (size_t k = 0; k < values.size(); ++k) {
             if (std::isnan(other[k])) values[k] = nan;
             else values[k] = other[k] > kMeshMinimumDepth ? values[k] / other[k] : 0.0f;
@@ -177,13 +234,24 @@ bool readStep(const MeshResult& mesh, int index, int step, std::vector<float>& v
     return false;
 }
 
-bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<float>& bed, std::string& error) {
+// The bed at the step, per node or face: the record's own when fixed
+// (nothing copied), else read into own.
+bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<float>& own,
+           const std::vector<float>*& bed, std::string& error) {
     if (mesh.bedVaries && mesh.bedQuantity >= 0) {
-        if (!readStep(mesh, mesh.bedQuantity, step, bed, error)) return false;
-    } else {
-        bed = mesh.bed;
+        if (!readStep(mesh, mesh.bedQuantity, step, own, nullptr, error)) return false;
+        if (location == MeshLocation::Face) own = meshFaceMeans(mesh, own);
+        bed = &own;
+        return true;
     }
-    if (location == MeshLocation::Face) bed = meshFaceMeans(mesh, bed);
+    if (location == MeshLocation::Node) {
+        bed = &mesh.bed;
+    } else if (mesh.faceBed.size() == static_cast<size_t>(meshFaceCount(mesh))) {
+        bed = &mesh.faceBed;
+    } else {
+        own = meshFaceMeans(mesh, mesh.bed);
+        bed = &own;
+    }
     return true;
 }
 
@@ -202,7 +270,7 @@ bool openMeshResult(const std::string& path, MeshResult& mesh) {
     return false;
 }
 
-bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<float>& values) {
+bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<float>& values, MeshStepReads* reads) {
     std::string error;
     if (quantity < 0 || quantity >= static_cast<int>(mesh.quantities.size()))
         error = "no quantity " + std::to_string(quantity);
@@ -211,8 +279,17 @@ bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<fl
     else {
         const MeshQuantity& q = mesh.quantities[quantity];
         const int64_t count = meshLocationCount(mesh, q.location) * (q.vector ? 2 : 1);
-        if (meshMemoryAllows(count * 12, "a step of " + q.name, error) && readStep(mesh, quantity, step, values, error))
+        // Stepping reads into the vector it read before: no new memory, no look at the machine's.
+        const bool grows = q.derivation != MeshDerivation::None || values.capacity() < static_cast<size_t>(count);
+        if ((!grows || meshMemoryAllows(count * 12, "a step of " + q.name, error)) &&
+            readStep(mesh, quantity, step, values, reads, error)) {
+            if (reads && q.derivation == MeshDerivation::None) {
+                if (reads->step != step) reads->held.clear();
+                reads->step = step;
+                reads->held.emplace_back(&q, &values);
+            }
             return true;
+        }
     }
     emitMessage(MessageKind::Problem, "mesh result %s: %s\n", mesh.path.c_str(), error.c_str());
     return false;

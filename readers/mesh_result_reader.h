@@ -15,9 +15,21 @@
 // then empty.
 bool openMeshResult(const std::string& path, MeshResult& mesh);
 
+// What the reads of one step share: each file quantity read so far and the
+// caller's vector that holds it, so that a quantity derived from it (depth
+// from the stage shown) takes it from there rather than from the file. Those
+// vectors must stay as read while the record is in use.
+struct MeshStepReads {
+    int step = -1;
+    std::vector<std::pair<const MeshQuantity*, const std::vector<float>*>> held;
+};
+
 // Step step (0-based) of quantity (an index into mesh.quantities): one value
 // per node or face as its location says, two (x, y) for vectors; NaN where
 // there is none. A quantity that does not change over time reads the same at
 // every step. False with a line "mesh result PATH: why" when it cannot be
-// read (values then undefined).
-bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<float>& values);
+// read (values then undefined). With reads (of this step), file values
+// already read are taken from the caller's vectors, and these values are
+// added to them.
+bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<float>& values,
+                  MeshStepReads* reads = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/huge_pages.h"
 #include "model/messages.h"
 #include "readers/mesh_result_reader.h"
 
@@ -100,16 +101,19 @@ bool readMeshResultStep(const MeshResultSource& source, int step, MeshStepValues
     if (source.quantity < 0) return false;
     const MeshLocation location = mesh.quantities[source.quantity].location;
     std::vector<float> values, depth, bed, velocity;
-    if (!readMeshStep(mesh, source.quantity, step, values)) return false;
+    // The depth of a water layer comes from the stage it shows, read once.
+    MeshStepReads reads;
+    if (!readMeshStep(mesh, source.quantity, step, values, &reads)) return false;
     if (source.velocityQuantity >= 0 && !readVelocity(source, step, velocity)) return false;
     if (source.depthQuantity >= 0) {
-        if (!readMeshStep(mesh, source.depthQuantity, step, depth)) return false;
+        if (!readMeshStep(mesh, source.depthQuantity, step, depth, &reads)) return false;
         depth = atLocation(mesh, std::move(depth), mesh.quantities[source.depthQuantity].location, location);
     }
     if (mesh.bedVaries && mesh.bedQuantity >= 0) {
         if (!readMeshStep(mesh, mesh.bedQuantity, step, bed)) return false;
         bed = atLocation(mesh, std::move(bed), mesh.quantities[mesh.bedQuantity].location, MeshLocation::Node);
     } else if (into.bed.size() != mesh.bed.size()) {
+        reserveHugePages(bed, mesh.bed.size());
         bed = mesh.bed;
     } else {
         bed = std::move(into.bed);  // a fixed bed is taken once

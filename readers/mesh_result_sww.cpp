@@ -5,6 +5,7 @@
 
 #include <netcdf.h>
 
+#include "model/huge_pages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
 #include "readers/time_units.h"
@@ -30,7 +31,9 @@ bool openSww(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error) {
     }
     const long long faces = ncDimensionLength(ncid, dims[0]);
     if (!meshMemoryAllows(faces * 3 * 12 + faces * 40, "volumes", error)) return false;
-    std::vector<int> corners(static_cast<size_t>(faces * 3));
+    std::vector<int32_t> corners;
+    reserveHugePages(corners, static_cast<size_t>(faces * 3));
+    corners.resize(static_cast<size_t>(faces * 3));
     const int status = corners.empty() ? NC_NOERR : nc_get_var_int(ncid, volumes, corners.data());
     if (status != NC_NOERR) {
         error = "volumes: " + ncError(status);

@@ -7,6 +7,7 @@
 
 #include <netcdf.h>
 
+#include "model/huge_pages.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
@@ -96,14 +97,16 @@ static bool readFaces(int ncid, int topology, const std::string& topologyName, M
     const long long perFace = ncDimensionLength(ncid, dims[transposed ? 0 : 1]);
     // The corners as read, the faces and their triangles (two per quad).
     if (!meshMemoryAllows(faces * perFace * 12 + faces * 40, "faces of " + name, error)) return false;
-    std::vector<int> corners(static_cast<size_t>(faces * perFace));
+    std::vector<int32_t> corners;
+    reserveHugePages(corners, static_cast<size_t>(faces * perFace));
+    corners.resize(static_cast<size_t>(faces * perFace));
     const int status = corners.empty() ? NC_NOERR : nc_get_var_int(ncid, varid, corners.data());
     if (status != NC_NOERR) {
         error = "face_node_connectivity " + name + ": " + ncError(status);
         return false;
     }
     if (transposed) {
-        std::vector<int> turned(corners.size());
+        std::vector<int32_t> turned(corners.size());
         for (long long k = 0; k < perFace; ++k)
             for (long long f = 0; f < faces; ++f) turned[f * perFace + k] = corners[k * faces + f];
         corners.swap(turned);
@@ -262,14 +265,14 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
     }
     addVectors(ncid, mesh, roles);
 
-    mesh.bed.assign(static_cast<size_t>(meshNodeCount(mesh)), std::numeric_limits<float>::quiet_NaN());
-    if (bedVar >= 0) {
-        const MeshQuantity& bed = mesh.quantities[bedVar];
-        std::vector<float> values;
-        if (!readNetcdfStep(mesh, bed, 0, values, error)) return false;
-        if (bedRole == Role::BedDepth)
-            for (float& value : values) value = -value;
-        mesh.bed = bed.location == MeshLocation::Node ? values : meshNodeMeans(mesh, values);
+    if (bedVar < 0) {
+        mesh.bed.assign(static_cast<size_t>(meshNodeCount(mesh)), std::numeric_limits<float>::quiet_NaN());
+        return true;
     }
+    const MeshQuantity& bed = mesh.quantities[bedVar];
+    if (!readNetcdfStep(mesh, bed, 0, mesh.bed, error)) return false;
+    if (bedRole == Role::BedDepth)
+        for (float& value : mesh.bed) value = -value;
+    if (bed.location == MeshLocation::Face) mesh.bed = meshNodeMeans(mesh, mesh.bed);
     return true;
 }

@@ -2,6 +2,11 @@
 
 #include <netcdf.h>
 
+std::recursive_mutex& netcdfLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 std::string ncText(int ncid, int varid, const char* name) {
     nc_type type;
     size_t length = 0;

@@ -1,8 +1,14 @@
 // Small reads of a NetCDF file's header through the netCDF C library.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
+
+// The netCDF library may not be entered from two threads at once (a step
+// read ahead while the GL thread writes an envelope): each use of it holds
+// this lock, which the same thread may take again.
+std::recursive_mutex& netcdfLock();
 
 // The text of an attribute (NC_GLOBAL for the file's), "" when absent or not text.
 std::string ncText(int ncid, int varid, const char* name);

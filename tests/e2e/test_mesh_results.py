@@ -48,3 +48,26 @@ class MeshResultSeriesTest(ViewerTest):
             self.assertLessEqual(int(np.abs(frame.astype(int) - expected.astype(int)).max()), 1, name)
         # The water rises: each frame differs from the one before.
         self.assertFalse(np.array_equal(shots[SHOTS[0]], shots[SHOTS[2]]))
+
+    def test_quick_steps_back_and_forth_show_the_step_they_name(self):
+        # Each step reads the next one ahead on a worker; turning round
+        # must not show the step read ahead in the other direction.
+        viewer = self.start_scene(self.scene)
+        viewer.key("period", "period", "comma")
+        viewer.wait_for(r"step 2 / 3  sloped_bed\.nc_2 .*\n(.*\n)*step 1 / 3 ")
+        viewer.key("m")
+        viewer.position()
+        self.assertEqual(viewer.quit(), 0)
+        taken = os.listdir(self.path("out"))
+        self.assertEqual(len(taken), 1, taken)
+        shown = read_png(self.path("out/" + taken[0])).astype(int)
+
+        os.mkdir(self.path("headless"))
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([RENDER, "scene.txt", "--out", "headless", "--part", "1/3", "--factor", "4"],
+                                cwd=self.dir, env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(self.path("headless")), [SHOTS[0]])
+        frame = read_png(self.path("headless/" + SHOTS[0])).astype(int)
+        self.assertEqual(frame.shape, shown.shape)
+        self.assertLessEqual(int(np.abs(frame - shown).max()), 1)

@@ -3,12 +3,16 @@
 import os
 import re
 import subprocess
+import sys
 import unittest
 
 import numpy as np
 
 from fixtures import read_png, write_raster
 from harness import ViewerTest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../support"))
+import make_mesh_results  # noqa: E402
 
 RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
 X0, Y0 = 500000, 4000000
@@ -96,6 +100,37 @@ class RenderViewTest(ViewFitCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("vemo-render: --view: no cell of series is ever above its threshold 5: nothing to fit",
                       result.stderr)
+
+    def test_fit_and_fit_wet_frame_mesh_results(self):
+        # A 100 x 50 m mesh and nothing else; its water deeper than 4.5 m
+        # only west of x = 35 (at the last step).
+        make_mesh_results.sloped_bed(self.path("sloped.nc"))
+        self.write("mesh.txt", "mesh_result sloped.nc elevation 150 140 120\nmode 3\n"
+                               "mesh_result sloped.nc depth 0 80 255 4.5\n")
+        result = self.render("mesh.txt", "--view", "fit", "--still", "fit.png", "--factor", "1", "--size", "400x300")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        drawn = read_png(self.path("fit.png")).astype(int).sum(axis=2) > 0
+        self.assertFalse(drawn[0].any() or drawn[-1].any() or drawn[:, 0].any() or drawn[:, -1].any())
+        ys, xs = np.nonzero(drawn)
+        self.assertTrue(xs.max() - xs.min() >= 0.6 * 400 or ys.max() - ys.min() >= 0.6 * 300,
+                        (xs.min(), xs.max(), ys.min(), ys.max()))
+
+        os.mkdir(self.path("out"))
+        result = self.render("mesh.txt", "--view", "fit=wet", "--out", "out", "--size", "300x300")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        union = None
+        for step in (1, 2, 3):
+            image = read_png(self.path("out/shot_sloped.nc_%d.png" % step)).astype(int)
+            blue = image[:, :, 2] > image[:, :, 0] + 60
+            union = blue if union is None else union | blue
+        ys, xs = np.nonzero(union)
+        self.assertTrue(xs.max() - xs.min() >= 0.6 * 300 or ys.max() - ys.min() >= 0.6 * 300,
+                        (xs.min(), xs.max(), ys.min(), ys.max()))
+        self.write("dry.txt", "mesh_result sloped.nc depth 0 80 255 9\n")
+        result = self.render("dry.txt", "--view", "fit=wet", "--out", "out")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("vemo-render: --view: no node or face of sloped.nc is ever deeper than its threshold 9: "
+                      "nothing to fit", result.stderr)
 
     def test_pos_and_angles_options_equal_the_scene_lines(self):
         self.domain(30, 40, 1.0)

@@ -56,9 +56,12 @@ TEST_P(MeshFaceSplit, TrianglesCoverEachFaceAndQuadsShareTheShorterDiagonal) {
     const SplitCase& c = GetParam();
     MeshResult mesh = meshOf(c);
     splitMeshFaces(mesh);
-    ASSERT_EQ(mesh.triangles.size(), mesh.triangleFace.size());
+    if (!mesh.facesAreTriangles) {
+        ASSERT_EQ(mesh.triangles.size(), mesh.triangleFace.size());
+    }
     std::map<int32_t, std::vector<std::array<int32_t, 3>>> byFace;
-    for (size_t t = 0; t < mesh.triangles.size(); ++t) byFace[mesh.triangleFace[t]].push_back(mesh.triangles[t]);
+    for (int64_t t = 0; t < meshTriangleCount(mesh); ++t)
+        byFace[meshTriangleFace(mesh, t)].push_back(meshTriangle(mesh, t));
     for (size_t f = 0; f < c.faces.size(); ++f) {
         const auto& face = c.faces[f];
         const auto& triangles = byFace[static_cast<int32_t>(f)];
@@ -91,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faces, MeshFaceSplit,
     testing::Values(
         SplitCase{"Triangle", kSquareAndMore, {{0, 1, 2}}},
+        SplitCase{"TrianglesOnlyAreTheirFaces", kSquareAndMore, {{0, 1, 2}, {1, 4, 2}, {0, 5, 1}}},
         SplitCase{"QuadShortDiagonalFromTheFirstNode", {{0, 0}, {10, -2}, {4, 4}, {-2, 10}}, {{0, 1, 2, 3}}},
         SplitCase{"QuadShortDiagonalFromTheSecondNode", {{0, 0}, {10, 0}, {14, 14}, {0, 10}}, {{0, 1, 2, 3}}},
         SplitCase{"ClockwiseQuad", {{0, 0}, {0, 10}, {14, 14}, {10, 0}}, {{0, 1, 2, 3}}},

@@ -93,7 +93,7 @@ TEST(MeshResultUgrid, MixedMeshTimesAndQuantitiesAsTheFileHasThem) {
                                  mesh.faceNodes.begin() + mesh.faceStart[f + 1]);
         EXPECT_EQ(got, want) << "face " << f;
     }
-    EXPECT_EQ(mesh.triangles.size(), 4u);  // one quad, two triangles
+    EXPECT_EQ(meshTriangleCount(mesh), 4);  // one quad, two triangles
     const std::vector<float> hours = fileValues(path, "time");
     ASSERT_EQ(mesh.times.size(), hours.size());
     for (size_t k = 0; k < hours.size(); ++k) EXPECT_DOUBLE_EQ(mesh.times[k], hours[k] * 3600.0);
@@ -169,7 +169,7 @@ TEST(MeshResultSww, PlacedByTheCornerAndTimedFromStarttime) {
     EXPECT_TRUE(mesh.hasOrigin);
     EXPECT_EQ(mesh.originSeconds, start);
     EXPECT_EQ(mesh.originText, "2026-03-01 00:00:00");
-    EXPECT_EQ(mesh.triangles.size(), 2u);
+    EXPECT_EQ(meshTriangleCount(mesh), 2);
 }
 
 // depth, stage, speed and elevation from the file's own variables at every
