@@ -101,7 +101,7 @@ std::vector<KeyRow> makeKeys() {
         {"u", "flat / smooth shading", {character('u', toggleShading)}},
         {"space", "print the camera position and view angles", {character(' ', printPosition)}},
         {"f",
-         "fit the view to the grids: the whole of them fills the window, heading and pitch kept",
+         "fit the view to the grids and meshes: the whole of them fills the window, heading and pitch kept",
          {character('f', [](ViewerContext& ctx, int, int) { fitViewByKey(ctx); })}},
         {"v",
          "print the view as scene lines pos and angles, and write them to <out_dir>/view_N.txt, first free N",
