@@ -7,9 +7,10 @@
 
 #include "model/lod_settings.h"
 
-// GDAL's block cache: an eighth (128 MB by default, 128 blocks of 512 x 512
-// Float32 cells), a few blocks for every open dataset.
-inline size_t lodGdalCacheBytes(const LodSettings& lod) { return lod.memoryBytes / 8; }
+// GDAL's block cache: a sixteenth (64 MB by default, 64 blocks of 512 x 512
+// Float32 cells). A tile reads at most 4 blocks of its level and tiles are
+// read near each other, so more held nothing a view read again.
+inline size_t lodGdalCacheBytes(const LodSettings& lod) { return lod.memoryBytes / 16; }
 // The geometry of a view, built and as the GL driver holds it: at most half.
 inline size_t lodGeometryBytes(const LodSettings& lod) { return lod.memoryBytes / 2; }
 // The tile cache's bound counts the geometry built and the loaders' queues
