@@ -15,15 +15,22 @@ namespace {
 
 GDALDataset* datasetOf(const TiledRaster& raster) { return static_cast<GDALDataset*>(raster.dataset.get()); }
 
+// A file of our cache folder, opened without GDAL's messages: a stale or
+// broken one is passed over. Null when it does not open.
+std::shared_ptr<void> openCached(const std::string& path) {
+    if (path.empty()) return nullptr;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDatasetH opened = GDALOpen(path.c_str(), GA_ReadOnly);
+    CPLPopErrorHandler();
+    if (!opened) return nullptr;
+    return std::shared_ptr<void>(opened, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
+}
+
 void openCachedOverviews(const std::string& path, std::shared_ptr<void>& owner, GDALDataset*& dataset,
                          GDALRasterBand*& band) {
-    const std::string stand = cachedOverviewDataset(path);
-    if (stand.empty()) return;
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    GDALDataset* cached = GDALDataset::FromHandle(GDALOpen(stand.c_str(), GA_ReadOnly));
-    CPLPopErrorHandler();
-    if (!cached) return;
-    std::shared_ptr<void> cachedOwner(cached, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
+    std::shared_ptr<void> cachedOwner = openCached(cachedOverviewDataset(path));
+    if (!cachedOwner) return;
+    GDALDataset* cached = static_cast<GDALDataset*>(cachedOwner.get());
     GDALRasterBand* cachedBand = cached->GetRasterBand(1);
     if (!cachedBand || cachedBand->GetOverviewCount() == 0 || cachedBand->GetXSize() != band->GetXSize() ||
         cachedBand->GetYSize() != band->GetYSize())
@@ -35,13 +42,9 @@ void openCachedOverviews(const std::string& path, std::shared_ptr<void>& owner, 
 
 void openCoarseCopy(const std::string& path, GDALRasterBand* band, TiledRaster& raster) {
     int32_t level = 0;
-    const std::string copy = cachedCoarseCopy(path, &level);
-    if (copy.empty()) return;
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    GDALDataset* opened = GDALDataset::FromHandle(GDALOpen(copy.c_str(), GA_ReadOnly));
-    CPLPopErrorHandler();
-    if (!opened) return;
-    std::shared_ptr<void> owner(opened, [](void* d) { GDALClose(static_cast<GDALDatasetH>(d)); });
+    std::shared_ptr<void> owner = openCached(cachedCoarseCopy(path, &level));
+    if (!owner) return;
+    GDALDataset* opened = static_cast<GDALDataset*>(owner.get());
     const int64_t block = int64_t{1} << level;
     GDALRasterBand* copied = opened->GetRasterBand(1);
     if (!copied || copied->GetXSize() != (band->GetXSize() + block - 1) / block ||
