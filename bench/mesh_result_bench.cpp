@@ -6,7 +6,7 @@
 //         values, depth and bed ready for drawing: readMeshResultStep),
 //         against nc_open + node x, y + face corners + that step's level;
 //   step: readMeshStep of the next step of the level, against
-//         nc_get_vara_float of it; and, for the record, the layer's whole
+//         nc_get_vara_float of it (each read first in turn); and, for the record, the layer's whole
 //         step (level and its depth: readMeshResultStep).
 // Medians of 5 opens and 25 steps, file in the page cache.
 //
@@ -82,13 +82,25 @@ int main(int argc, char** argv) {
         int varid;
         nc_inq_varid(*mesh.netcdf, "mesh2d_s1", &varid);
         for (int step = 1 + run * 10; step < 11 + run * 10; step += 2) {
+            // The first read after the layer's step finds its buffer and the
+            // library's state out of the cache (0.2 to 0.5 ms of 1): each goes
+            // first in turn.
+            const bool directFirst = (step / 2) % 2 == 1;
+            size_t begin[2] = {static_cast<size_t>(step + 1), 0}, count[2] = {1, values.size()};
+            if (directFirst) {
+                start = Clock::now();
+                nc_get_vara_float(*mesh.netcdf, varid, begin, count, values.data());
+                directStep.push_back(secondsSince(start));
+            }
             start = Clock::now();
             readMeshStep(mesh, level, step, values);
             ourStep.push_back(secondsSince(start));
-            size_t begin[2] = {static_cast<size_t>(step + 1), 0}, count[2] = {1, values.size()};
-            start = Clock::now();
-            nc_get_vara_float(*mesh.netcdf, varid, begin, count, values.data());
-            directStep.push_back(secondsSince(start));
+            if (!directFirst) {
+                count[1] = values.size();
+                start = Clock::now();
+                nc_get_vara_float(*mesh.netcdf, varid, begin, count, values.data());
+                directStep.push_back(secondsSince(start));
+            }
             start = Clock::now();
             readMeshResultStep(source, step + 50, source.shown);
             layerStep.push_back(secondsSince(start));

@@ -167,11 +167,11 @@ VectorFieldGeometry computeMeshResultArrows(const MeshLayer& layer, const MeshRe
             const double u = velocity[2 * f], v = velocity[2 * f + 1];
             if (corners[f] == 0 || !std::isfinite(u) || !std::isfinite(v)) continue;
             double x = 0, y = 0;
-            for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) {
+            for (int64_t k = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1); k < end; ++k) {
                 x += mesh.nodeX[static_cast<size_t>(mesh.faceNodes[static_cast<size_t>(k)])];
                 y += mesh.nodeY[static_cast<size_t>(mesh.faceNodes[static_cast<size_t>(k)])];
             }
-            const double nodes = static_cast<double>(mesh.faceStart[f + 1] - mesh.faceStart[f]);
+            const double nodes = static_cast<double>(meshFaceSize(mesh, f));
             x = x / nodes - originX;
             y = y / nodes - originY;
             const float z = static_cast<float>(sum[3 * f + 2] / corners[f] + 0.05);

@@ -17,6 +17,7 @@ static double squaredDistance(const MeshResult& mesh, int32_t a, int32_t b) {
 }
 
 static bool allTriangles(const MeshResult& mesh) {
+    if (mesh.cornersPerFace > 0) return mesh.cornersPerFace == 3;
     const int64_t faces = meshFaceCount(mesh);
     if (static_cast<int64_t>(mesh.faceNodes.size()) != 3 * faces) return false;
     for (int64_t f = 0; f <= faces; ++f)
@@ -33,8 +34,8 @@ void splitMeshFaces(MeshResult& mesh) {
     mesh.triangles.reserve(static_cast<size_t>(faces));
     mesh.triangleFace.reserve(static_cast<size_t>(faces));
     for (int64_t f = 0; f < faces; ++f) {
-        const int32_t* n = mesh.faceNodes.data() + mesh.faceStart[f];
-        const int64_t count = mesh.faceStart[f + 1] - mesh.faceStart[f];
+        const int32_t* n = mesh.faceNodes.data() + meshFaceStart(mesh, f);
+        const int64_t count = meshFaceSize(mesh, f);
         const int32_t face = static_cast<int32_t>(f);
         if (count == 4) {
             // Either pair keeps the quad's turning sense.
@@ -62,7 +63,7 @@ std::vector<float> meshFaceMeans(const MeshResult& mesh, const std::vector<float
     reserveHugePages(means, static_cast<size_t>(faces));
     means.assign(static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
     for (int64_t f = 0; f < faces; ++f) {
-        const int64_t begin = mesh.faceStart[f], end = mesh.faceStart[f + 1];
+        const int64_t begin = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1);
         if (end == begin) continue;
         double sum = 0;
         for (int64_t k = begin; k < end; ++k) sum += nodeValues[mesh.faceNodes[k]];
@@ -78,7 +79,7 @@ std::vector<float> meshNodeMeans(const MeshResult& mesh, const std::vector<float
     const int64_t faces = meshFaceCount(mesh);
     for (int64_t f = 0; f < faces; ++f) {
         if (std::isnan(faceValues[f])) continue;
-        for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) {
+        for (int64_t k = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1); k < end; ++k) {
             sum[mesh.faceNodes[k]] += faceValues[f];
             ++count[mesh.faceNodes[k]];
         }

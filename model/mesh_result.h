@@ -52,11 +52,15 @@ struct MeshResult {
     MeshResultFormat format = MeshResultFormat::Ugrid;
     // Node positions in map coordinates.
     std::vector<double> nodeX, nodeY;
-    // Face f has the nodes faceNodes[faceStart[f]] .. faceNodes[faceStart[f + 1] - 1]
-    // (faceStart has one entry more than there are faces); a face with fewer
-    // than three nodes is kept, so face data stay in step, but not drawn.
+    // Face f has the nodes faceNodes[meshFaceStart(mesh, f)] .. faceNodes[meshFaceStart(mesh, f + 1) - 1];
+    // a face with fewer than three nodes is kept, so face data stay in step,
+    // but not drawn. Faces of one corner count (cornersPerFace > 0) start at
+    // f * cornersPerFace and faceStart stays empty: a million faces would
+    // otherwise hold 8 MB the first frame never needs. Mixed faces list their
+    // starts in faceStart, one entry more than there are faces.
     std::vector<int64_t> faceStart{0};
     std::vector<int32_t> faceNodes;
+    int32_t cornersPerFace = 0;
     // What draws the faces: triangles of node indices, each with its face
     // (meshTriangle, meshTriangleFace). A mesh of triangles alone draws its
     // faces as they are (facesAreTriangles; the two lists then stay empty):
@@ -85,7 +89,17 @@ struct MeshResult {
     std::shared_ptr<const int> netcdf;
 };
 
-inline int64_t meshFaceCount(const MeshResult& mesh) { return static_cast<int64_t>(mesh.faceStart.size()) - 1; }
+inline int64_t meshFaceCount(const MeshResult& mesh) {
+    return mesh.cornersPerFace > 0 ? static_cast<int64_t>(mesh.faceNodes.size()) / mesh.cornersPerFace
+                                   : static_cast<int64_t>(mesh.faceStart.size()) - 1;
+}
+// Index in faceNodes of face f's first node (f = meshFaceCount: one past the last).
+inline int64_t meshFaceStart(const MeshResult& mesh, int64_t f) {
+    return mesh.cornersPerFace > 0 ? f * mesh.cornersPerFace : mesh.faceStart[static_cast<size_t>(f)];
+}
+inline int64_t meshFaceSize(const MeshResult& mesh, int64_t f) {
+    return meshFaceStart(mesh, f + 1) - meshFaceStart(mesh, f);
+}
 inline int64_t meshNodeCount(const MeshResult& mesh) { return static_cast<int64_t>(mesh.nodeX.size()); }
 inline int64_t meshLocationCount(const MeshResult& mesh, MeshLocation location) {
     return location == MeshLocation::Node ? meshNodeCount(mesh) : meshFaceCount(mesh);

@@ -40,7 +40,7 @@ bool writeFile(const MeshEnvelope& envelope, const MeshResult& mesh, const std::
     const size_t nodes = mesh.nodeX.size(), faces = static_cast<size_t>(meshFaceCount(mesh));
     size_t widest = 3;
     for (size_t f = 0; f < faces; ++f)
-        widest = std::max(widest, static_cast<size_t>(mesh.faceStart[f + 1] - mesh.faceStart[f]));
+        widest = std::max(widest, static_cast<size_t>(meshFaceSize(mesh, f)));
     std::vector<int> corners;
     try {
         corners.assign(faces * widest, -1);
@@ -49,8 +49,8 @@ bool writeFile(const MeshEnvelope& envelope, const MeshResult& mesh, const std::
         return false;
     }
     for (size_t f = 0; f < faces; ++f)
-        for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k)
-            corners[f * widest + static_cast<size_t>(k - mesh.faceStart[f])] = mesh.faceNodes[static_cast<size_t>(k)];
+        for (int64_t begin = meshFaceStart(mesh, f), k = begin; k < meshFaceStart(mesh, f + 1); ++k)
+            corners[f * widest + static_cast<size_t>(k - begin)] = mesh.faceNodes[static_cast<size_t>(k)];
 
     int ncid = -1;
     Status status;

@@ -138,6 +138,7 @@ bool read2dmFile(const std::string& path, MeshResult& mesh, std::string& error) 
         mesh.nodeY[k] = nodes[k].y;
         mesh.bed[k] = static_cast<float>(nodes[k].z);
     }
+    mesh.cornersPerFace = 0;
     mesh.faceStart.assign(1, 0);
     mesh.faceNodes.clear();
     for (const IdFace& face : faces) {
@@ -391,7 +392,8 @@ bool readDatStep(const MeshResult& mesh, const MeshQuantity& quantity, int step,
         std::vector<char> wet(nodes, 0);
         for (size_t f = 0; f < faces; ++f)
             if (active[f])
-                for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) wet[mesh.faceNodes[k]] = 1;
+                for (int64_t k = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1); k < end; ++k)
+                    wet[mesh.faceNodes[k]] = 1;
         for (size_t n = 0; n < nodes; ++n)
             if (!wet[n])
                 for (size_t k = 0; k < width; ++k) values[n * width + k] = std::numeric_limits<float>::quiet_NaN();

@@ -52,7 +52,7 @@ void meshWetExtent(const MeshResultSource& source, MeshWetExtent& extent) {
         const int64_t faces = meshFaceCount(mesh);
         for (int64_t f = 0; f < faces && static_cast<size_t>(f) < depth.size(); ++f) {
             if (!(depth[f] > source.threshold)) continue;
-            for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) {
+            for (int64_t k = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1); k < end; ++k) {
                 const size_t node = static_cast<size_t>(mesh.faceNodes[static_cast<size_t>(k)]);
                 if (node < mesh.nodeX.size()) wet.take(mesh, node, bedAt(node), bedAt(node) + depth[f]);
             }

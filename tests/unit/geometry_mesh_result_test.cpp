@@ -100,9 +100,9 @@ TEST(MeshResultGeometry, ArrowsRunFromFaceCentresAlongTheScaledVelocity) {
             ASSERT_LT(18 * arrow + 17, arrows.positions.size());
             const float* p = &arrows.positions[18 * arrow++];
             double cx = 0, cy = 0;
-            for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k)
+            for (int64_t k = meshFaceStart(mesh, f); k < meshFaceStart(mesh, f + 1); ++k)
                 cx += mesh.nodeX[mesh.faceNodes[k]], cy += mesh.nodeY[mesh.faceNodes[k]];
-            const double corners = static_cast<double>(mesh.faceStart[f + 1] - mesh.faceStart[f]);
+            const double corners = static_cast<double>(meshFaceSize(mesh, f));
             EXPECT_NEAR(p[0], cx / corners, 1e-4) << "face " << f;
             EXPECT_NEAR(p[1], cy / corners, 1e-4) << "face " << f;
             EXPECT_NEAR(p[3] - p[0], 2 * u[f], 1e-4) << "face " << f;

@@ -18,6 +18,7 @@ struct SplitCase {
     const char* name;
     std::vector<std::pair<double, double>> nodes;
     std::vector<std::vector<int32_t>> faces;
+    bool oneCornerCount = false;  // as a reader keeps faces all of one size: no list of starts
 };
 
 void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
@@ -31,6 +32,10 @@ MeshResult meshOf(const SplitCase& c) {
     for (const auto& face : c.faces) {
         mesh.faceNodes.insert(mesh.faceNodes.end(), face.begin(), face.end());
         mesh.faceStart.push_back(static_cast<int64_t>(mesh.faceNodes.size()));
+    }
+    if (c.oneCornerCount) {
+        mesh.faceStart.clear();
+        mesh.cornersPerFace = static_cast<int32_t>(c.faces[0].size());
     }
     return mesh;
 }
@@ -56,6 +61,7 @@ TEST_P(MeshFaceSplit, TrianglesCoverEachFaceAndQuadsShareTheShorterDiagonal) {
     const SplitCase& c = GetParam();
     MeshResult mesh = meshOf(c);
     splitMeshFaces(mesh);
+    ASSERT_EQ(meshFaceCount(mesh), static_cast<int64_t>(c.faces.size()));
     if (!mesh.facesAreTriangles) {
         ASSERT_EQ(mesh.triangles.size(), mesh.triangleFace.size());
     }
@@ -99,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"QuadShortDiagonalFromTheSecondNode", {{0, 0}, {10, 0}, {14, 14}, {0, 10}}, {{0, 1, 2, 3}}},
         SplitCase{"ClockwiseQuad", {{0, 0}, {0, 10}, {14, 14}, {10, 0}}, {{0, 1, 2, 3}}},
         SplitCase{"MixedTrianglesAndQuads", kSquareAndMore, {{0, 1, 2, 3}, {1, 4, 2}, {0, 5, 1}}},
+        SplitCase{"TrianglesOfOneCornerCount", kSquareAndMore, {{0, 1, 2}, {1, 4, 2}, {0, 5, 1}}, true},
+        SplitCase{"QuadsOfOneCornerCount", kSquareAndMore, {{0, 1, 2, 3}, {0, 5, 4, 2}}, true},
         SplitCase{"Pentagon", kSquareAndMore, {{0, 5, 1, 4, 2}}},
         SplitCase{"FaceWithoutCornersStaysInStep", kSquareAndMore, {{0, 1, 2}, {}, {1, 4, 2}}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });

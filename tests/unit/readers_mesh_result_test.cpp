@@ -89,8 +89,8 @@ TEST(MeshResultUgrid, MixedMeshTimesAndQuantitiesAsTheFileHasThem) {
         std::vector<int32_t> want;
         for (int c : corners[f])
             if (c != fill) want.push_back(c - start);
-        std::vector<int32_t> got(mesh.faceNodes.begin() + mesh.faceStart[f],
-                                 mesh.faceNodes.begin() + mesh.faceStart[f + 1]);
+        std::vector<int32_t> got(mesh.faceNodes.begin() + meshFaceStart(mesh, f),
+                                 mesh.faceNodes.begin() + meshFaceStart(mesh, f + 1));
         EXPECT_EQ(got, want) << "face " << f;
     }
     EXPECT_EQ(meshTriangleCount(mesh), 4);  // one quad, two triangles
@@ -212,8 +212,8 @@ TEST(MeshResultDerived, DepthStageSpeedAndElevationFollowTheirDefinitions) {
         std::vector<float> depth, speed;
         for (int64_t f = 0; f < meshFaceCount(mesh); ++f) {
             double sum = 0;
-            for (int64_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) sum += bed[mesh.faceNodes[k]];
-            const double faceBed = sum / static_cast<double>(mesh.faceStart[f + 1] - mesh.faceStart[f]);
+            for (int64_t k = meshFaceStart(mesh, f); k < meshFaceStart(mesh, f + 1); ++k) sum += bed[mesh.faceNodes[k]];
+            const double faceBed = sum / static_cast<double>(meshFaceSize(mesh, f));
             depth.push_back(std::isnan(level[f]) ? NAN : std::max(static_cast<float>(level[f] - faceBed), 0.0f));
             speed.push_back(std::hypot(u[f], v[f]));
         }
