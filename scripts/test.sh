@@ -19,7 +19,8 @@ bash "$root/scripts/build.sh" "$root/build-sanitize" -DVEMO_SANITIZE=ON -DVEMO_B
   # pixels and leaves no such thread. The scan's tracer still crashed reading
   # a thread's registers after a GL test had passed ("Tracer caught signal
   # 11"): it scans stacks and thread-local storage but not registers, and a
-  # test whose scan crashes all the same gets a second run (a real leak or
-  # error fails both runs).
+  # test whose scan crashes all the same runs again, up to three runs in all
+  # (a real leak or error fails every run; under -j2 on a busy machine the
+  # crash came twice in a row for one GL test that passes alone every time).
   MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=use_registers=0 \
-  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit --timeout 600 --repeat until-pass:2)
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit --timeout 600 --repeat until-pass:3)
