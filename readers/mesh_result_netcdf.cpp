@@ -53,11 +53,11 @@ bool takeFaces(std::vector<int32_t>& corners, int64_t faces, int64_t perFace, in
             for (int32_t& corner : corners) corner = static_cast<int32_t>(corner - startIndex);
         mesh.faceNodes.swap(corners);
         corners = std::vector<int32_t>();
-        reserveHugePages(mesh.faceStart, static_cast<size_t>(faces) + 1);
-        mesh.faceStart.resize(static_cast<size_t>(faces) + 1);
-        for (int64_t f = 0; f <= faces; ++f) mesh.faceStart[f] = f * perFace;
+        mesh.faceStart.clear();
+        mesh.cornersPerFace = static_cast<int32_t>(perFace);
         return true;
     }
+    mesh.cornersPerFace = 0;
     mesh.faceStart.assign(1, 0);
     mesh.faceStart.reserve(static_cast<size_t>(faces) + 1);
     mesh.faceNodes.clear();

@@ -170,6 +170,10 @@ TEST(MeshResultSww, PlacedByTheCornerAndTimedFromStarttime) {
     EXPECT_EQ(mesh.originSeconds, start);
     EXPECT_EQ(mesh.originText, "2026-03-01 00:00:00");
     EXPECT_EQ(meshTriangleCount(mesh), 2);
+    // Faces of one corner count keep no list of starts (8 MB for a million).
+    EXPECT_EQ(mesh.cornersPerFace, 3);
+    EXPECT_TRUE(mesh.faceStart.empty());
+    EXPECT_EQ(meshFaceStart(mesh, 1), 3);
 }
 
 // depth, stage, speed and elevation from the file's own variables at every
