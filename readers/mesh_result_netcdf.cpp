@@ -7,7 +7,9 @@
 #include <new>
 
 #include <netcdf.h>
-#if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -150,6 +152,42 @@ std::string vectorStem(const std::string& xName, const std::string& yName) {
     return stem;
 }
 
+// Whether any value may be the fill or the library's default fill (beyond
+// 1e36; NaN is no-data already). A look that only reads costs about half the
+// pass that writes (eight lanes at a time), and most steps of most files hold
+// neither. Without eight lanes the pass itself decides.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) static bool anyFillWide(const float* values, size_t count, float fill) {
+    const __m256 fills = _mm256_set1_ps(fill), limit = _mm256_set1_ps(1e36f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    size_t k = 0;
+    // Eight vectors between looks at the mask; the ordered compare is false for NaN.
+    for (; k + 64 <= count; k += 64) {
+        __m256 found = _mm256_setzero_ps();
+        for (size_t j = 0; j < 64; j += 8) {
+            const __m256 v = _mm256_loadu_ps(values + k + j);
+            found = _mm256_or_ps(found, _mm256_or_ps(_mm256_cmp_ps(v, fills, _CMP_EQ_OQ),
+                                                     _mm256_cmp_ps(_mm256_and_ps(v, magnitude), limit, _CMP_GT_OQ)));
+        }
+        if (_mm256_movemask_ps(found) != 0) return true;
+    }
+    for (; k < count; ++k)
+        if (values[k] == fill || std::fabs(values[k]) > 1e36f) return true;
+    return false;
+}
+#endif
+
+static bool mayHoldFill(const float* values, size_t count, float fill) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return anyFillWide(values, count, fill);
+#endif
+    (void)values;
+    (void)count;
+    (void)fill;
+    return true;
+}
+
 // Values as stored to the values they stand for: fill and the library's
 // default fill (beyond 1e36) to NaN, then scale and offset. Four at a time:
 // this pass runs over every value of every step read.
@@ -157,6 +195,7 @@ static void takeValues(const MeshQuantity& quantity, float* values, size_t count
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float fill = quantity.hasFill ? static_cast<float>(quantity.fill) : nan;
     const bool scaled = quantity.scale != 1 || quantity.offset != 0;
+    if (!scaled && !mayHoldFill(values, count, fill)) return;
     const float scale = static_cast<float>(quantity.scale), offset = static_cast<float>(quantity.offset);
     size_t k = 0;
 #if defined(__SSE2__)

@@ -228,6 +228,105 @@ TEST(MeshResultDerived, DepthStageSpeedAndElevationFollowTheirDefinitions) {
     EXPECT_TRUE(std::isnan(step(mesh, "depth", 0)[2]));  // the fixture's no-data face
 }
 
+// Values past the first vector blocks of the look for fill values: a strip
+// of 150 triangles (two blocks of 64 and a tail), one face variable a case,
+// written through the netCDF library.
+struct FillCase {
+    const char* name;
+    int at;             // the face that holds raw; -1: none
+    float raw;
+    bool declaredFill;  // raw is the variable's _FillValue
+    double scale, offset;
+};
+
+const FillCase kFillCases[] = {
+    {"plain", -1, 0, false, 1, 0},
+    {"fill_first_block", 10, -999.0f, true, 1, 0},
+    {"fill_second_block", 100, -999.0f, true, 1, 0},
+    {"fill_in_tail", 140, -999.0f, true, 1, 0},
+    {"library_default_fill", 70, NC_FILL_FLOAT, false, 1, 0},
+    {"infinity", 5, INFINITY, false, 1, 0},
+    {"nan", 30, NAN, false, 1, 0},
+    {"scaled_with_fill", 50, -999.0f, true, 0.5, 10},
+};
+
+std::string writeFillStrip(const TempDir& dir, int faces) {
+    const std::string path = dir.file("fill_strip.nc");
+    const int columns = faces / 2 + 1;
+    int ncid, nodeDim, faceDim, cornerDim, timeDim, x, y, corners, time, topology;
+    EXPECT_EQ(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid), NC_NOERR);
+    nc_def_dim(ncid, "nNodes", 2 * columns, &nodeDim);
+    nc_def_dim(ncid, "nFaces", faces, &faceDim);
+    nc_def_dim(ncid, "nCorners", 3, &cornerDim);
+    nc_def_dim(ncid, "time", 1, &timeDim);
+    nc_def_var(ncid, "mesh2d", NC_INT, 0, nullptr, &topology);
+    auto text = [&](int var, const char* name, const std::string& value) {
+        nc_put_att_text(ncid, var, name, value.size(), value.c_str());
+    };
+    text(topology, "cf_role", "mesh_topology");
+    text(topology, "node_coordinates", "node_x node_y");
+    text(topology, "face_node_connectivity", "face_nodes");
+    nc_def_var(ncid, "node_x", NC_DOUBLE, 1, &nodeDim, &x);
+    nc_def_var(ncid, "node_y", NC_DOUBLE, 1, &nodeDim, &y);
+    const int cornerDims[2] = {faceDim, cornerDim};
+    nc_def_var(ncid, "face_nodes", NC_INT, 2, cornerDims, &corners);
+    nc_def_var(ncid, "time", NC_DOUBLE, 1, &timeDim, &time);
+    text(time, "units", "seconds since 2026-03-01 00:00:00");
+    std::vector<int> ids;
+    const int valueDims[2] = {timeDim, faceDim};
+    for (const FillCase& c : kFillCases) {
+        int var;
+        nc_def_var(ncid, c.name, NC_FLOAT, 2, valueDims, &var);
+        text(var, "mesh", "mesh2d");
+        text(var, "location", "face");
+        if (c.declaredFill) nc_def_var_fill(ncid, var, NC_FILL, &c.raw);
+        if (c.scale != 1) nc_put_att_double(ncid, var, "scale_factor", NC_DOUBLE, 1, &c.scale);
+        if (c.offset != 0) nc_put_att_double(ncid, var, "add_offset", NC_DOUBLE, 1, &c.offset);
+        ids.push_back(var);
+    }
+    nc_enddef(ncid);
+    std::vector<double> xs, ys;
+    for (int n = 0; n < 2 * columns; ++n) xs.push_back(n % columns), ys.push_back(n / columns);
+    std::vector<int> faceNodes;
+    for (int k = 0; k < faces / 2; ++k)
+        faceNodes.insert(faceNodes.end(), {k, k + 1, k + columns, k + 1, k + 1 + columns, k + columns});
+    const double zero = 0;
+    nc_put_var_double(ncid, x, xs.data());
+    nc_put_var_double(ncid, y, ys.data());
+    nc_put_var_int(ncid, corners, faceNodes.data());
+    nc_put_var_double(ncid, time, &zero);
+    for (size_t v = 0; v < ids.size(); ++v) {
+        std::vector<float> values(faces);
+        for (int f = 0; f < faces; ++f) values[f] = 0.25f * static_cast<float>(f) - 3.0f;
+        if (kFillCases[v].at >= 0) values[kFillCases[v].at] = kFillCases[v].raw;
+        EXPECT_EQ(nc_put_var_float(ncid, ids[v], values.data()), NC_NOERR) << kFillCases[v].name;
+    }
+    EXPECT_EQ(nc_close(ncid), NC_NOERR);
+    return path;
+}
+
+TEST(MeshResultNetcdf, FillValuesBecomeNaNWhereverTheyStandAndScaleApplies) {
+    TempDir dir;
+    const int faces = 150;
+    const std::string path = writeFillStrip(dir, faces);
+    MeshResult mesh;
+    ASSERT_TRUE(openMeshResult(path, mesh));
+    ASSERT_EQ(meshFaceCount(mesh), faces);
+    for (const FillCase& c : kFillCases) {
+        const std::vector<float> got = step(mesh, c.name, 0);
+        ASSERT_EQ(got.size(), static_cast<size_t>(faces)) << c.name;
+        for (int f = 0; f < faces; ++f) {
+            if (f == c.at && (c.declaredFill || !(std::fabs(c.raw) <= 1e36f))) {
+                EXPECT_TRUE(std::isnan(got[f])) << c.name << " face " << f;
+                continue;
+            }
+            const float raw = 0.25f * static_cast<float>(f) - 3.0f;
+            EXPECT_FLOAT_EQ(got[f], raw * static_cast<float>(c.scale) + static_cast<float>(c.offset))
+                << c.name << " face " << f;
+        }
+    }
+}
+
 // A 2DM with its nodes out of order, a triangle and a quad, and a DAT with a
 // scalar over hours and a vector with active flags.
 const char* const k2dm =
