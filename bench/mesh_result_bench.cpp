@@ -2,8 +2,8 @@
 // directly, on a UGRID file of about a million faces and 100 steps
 // (bench/make_mesh_result_data.py):
 //   open: what loading a "mesh_result FILE stage" layer does before it
-//         builds its geometry (openMeshResultSource, then the first step's
-//         values, depth and bed ready for drawing: readMeshResultStep),
+//         builds its geometry (openMeshResultSource: the mesh, then the
+//         first step's values, depth and bed ready for drawing),
 //         against nc_open + node x, y + face corners + that step's level;
 //   step: readMeshStep of the next step of the level, against
 //         nc_get_vara_float of it (each read first in turn); and, for the record, the layer's whole
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         MeshResultSource source;
         source.path = path;
         source.quantityName = "stage";
-        const bool read = openMeshResultSource(source) && readMeshResultStep(source, 0, source.shown);
+        const bool read = openMeshResultSource(source);
         ours.push_back(secondsSince(start));
         restoreStdout(saved);
         if (!read || source.drawing != MeshResultDrawing::Water || source.shown.depth.empty()) {

@@ -61,6 +61,20 @@ std::vector<float> meshFaceMeans(const MeshResult& mesh, const std::vector<float
     const int64_t faces = meshFaceCount(mesh);
     std::vector<float> means;
     reserveHugePages(means, static_cast<size_t>(faces));
+    if (mesh.cornersPerFace == 3) {
+        // A million triangles at open: the same sums in the same order, in
+        // one pass over fresh memory rather than two.
+        const int32_t* n = mesh.faceNodes.data();
+        const float* v = nodeValues.data();
+        for (int64_t f = 0; f < faces; ++f, n += 3) {
+            double sum = 0;
+            sum += v[n[0]];
+            sum += v[n[1]];
+            sum += v[n[2]];
+            means.push_back(static_cast<float>(sum / 3.0));
+        }
+        return means;
+    }
     means.assign(static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
     for (int64_t f = 0; f < faces; ++f) {
         const int64_t begin = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1);

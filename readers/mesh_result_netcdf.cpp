@@ -30,18 +30,24 @@ bool meshMemoryAllows(int64_t bytes, const std::string& what, std::string& error
     return true;
 }
 
-bool takeFaces(std::vector<int32_t>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
-               long long fill, bool startIndexGiven, MeshResult& mesh, std::string& error) {
-    const int64_t nodes = meshNodeCount(mesh);
-    int64_t smallest = std::numeric_limits<int64_t>::max(), largest = std::numeric_limits<int64_t>::min();
-    bool filled = false;
+CornerRange scanCorners(const std::vector<int32_t>& corners, bool hasFill, long long fill) {
+    CornerRange range;
     for (const int32_t value : corners) {
         const bool absent = hasFill && value == fill;
-        filled = filled || absent;
+        range.filled = range.filled || absent;
         if (absent) continue;
-        smallest = std::min<int64_t>(smallest, value);
-        largest = std::max<int64_t>(largest, value);
+        range.smallest = std::min<int64_t>(range.smallest, value);
+        range.largest = std::max<int64_t>(range.largest, value);
     }
+    return range;
+}
+
+bool takeFaces(std::vector<int32_t>& corners, const CornerRange& range, int64_t faces, int64_t perFace,
+               int64_t startIndex, bool hasFill, long long fill, bool startIndexGiven, MeshResult& mesh,
+               std::string& error) {
+    const int64_t nodes = meshNodeCount(mesh);
+    const int64_t smallest = range.smallest, largest = range.largest;
+    const bool filled = range.filled;
     // Without start_index the default is 0; indices running 1..N can only be 1-based.
     if (!startIndexGiven && smallest >= 1 && largest == nodes && nodes > 0) {
         startIndex = 1;

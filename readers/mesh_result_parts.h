@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,22 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
 bool openSww(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error);
 bool open2dm(const std::string& path, MeshResult& mesh, MeshRoles& roles, std::string& error);
 
+// The smallest and largest corner of a connectivity and whether any is
+// absent (fill); a pass of its own so that it can run beside other reads.
+struct CornerRange {
+    int64_t smallest = INT64_MAX, largest = INT64_MIN;
+    bool filled = false;
+};
+CornerRange scanCorners(const std::vector<int32_t>& corners, bool hasFill, long long fill);
+
 // The faces of a NetCDF connectivity variable: values as read (count per
-// face each, faces first), startIndex taken off, fill marking absent
-// corners. Refuses indices outside the nodes. Faces of one size without
-// absent corners become mesh.faceNodes as they are (corners is then empty).
-bool takeFaces(std::vector<int32_t>& corners, int64_t faces, int64_t perFace, int64_t startIndex, bool hasFill,
-               long long fill, bool startIndexGiven, MeshResult& mesh, std::string& error);
+// face each, faces first) with their range, startIndex taken off, fill
+// marking absent corners. Refuses indices outside the nodes (read before).
+// Faces of one size without absent corners become mesh.faceNodes as they
+// are (corners is then empty).
+bool takeFaces(std::vector<int32_t>& corners, const CornerRange& range, int64_t faces, int64_t perFace,
+               int64_t startIndex, bool hasFill, long long fill, bool startIndexGiven, MeshResult& mesh,
+               std::string& error);
 
 // One step of a quantity straight from its file (no derivation): count
 // values, two per place for vectors.

@@ -7,12 +7,16 @@
 #include <limits>
 
 #include <netcdf.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/file_checks.h"
 #include "model/huge_pages.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
+#include "readers/side_work.h"
 
 namespace {
 
@@ -104,20 +108,18 @@ void addDerivedQuantities(MeshResult& mesh, const MeshRoles& roles) {
     }
 }
 
-// Face data derived from a fixed bed take its face means at every step: once here.
-void takeFaceBed(MeshResult& mesh) {
-    if (mesh.bedVaries) return;
+// Face data derived from a fixed bed take its face means at every step: once at open.
+bool faceBedNeeded(const MeshResult& mesh) {
+    if (mesh.bedVaries) return false;
     for (const MeshQuantity& quantity : mesh.quantities) {
         const bool fromBed = quantity.derivation == MeshDerivation::DepthFromStage ||
                              quantity.derivation == MeshDerivation::StageFromDepth;
-        if (fromBed && quantity.location == MeshLocation::Face) {
-            mesh.faceBed = meshFaceMeans(mesh, mesh.bed);
-            return;
-        }
+        if (fromBed && quantity.location == MeshLocation::Face) return true;
     }
+    return false;
 }
 
-bool openByContent(const std::string& path, MeshResult& mesh, std::string& error) {
+bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBeside& beside, std::string& error) {
     int ncid = -1;
     MeshRoles roles;
     std::unique_lock<std::recursive_mutex> netcdf(netcdfLock());
@@ -147,8 +149,21 @@ bool openByContent(const std::string& path, MeshResult& mesh, std::string& error
         return false;
     }
     addDerivedQuantities(mesh, roles);
-    takeFaceBed(mesh);
-    splitMeshFaces(mesh);
+    // The face bed and the triangles (members beside() does not look at) are
+    // taken on a second thread while this one reads what beside() asks for.
+    std::vector<float> faceBed;
+    const bool needed = faceBedNeeded(mesh);
+    auto pass = [&faceBed, &mesh, needed] {
+        if (needed) faceBed = meshFaceMeans(mesh, mesh.bed);
+        splitMeshFaces(mesh);
+    };
+    if (beside) {
+        SideWork side(pass);
+        beside(mesh);
+    } else {
+        pass();
+    }
+    mesh.faceBed = std::move(faceBed);
     return true;
 }
 
@@ -209,9 +224,19 @@ bool readStep(const MeshResult& mesh, int index, int step, std::vector<float>& v
         const float* source = from->data();
         const float* floor = bed->data();
         if (quantity.derivation == MeshDerivation::DepthFromStage) {
-            // max() keeps a NaN stage NaN; a NaN bed gives no depth.
-            for (size_t k = 0; k < count; ++k)
-                values[k] = std::isnan(floor[k]) ? nan : std::max(source[k] - floor[k], 0.0f);
+            // A NaN stage or bed gives a NaN difference, which max() keeps
+            // (its second operand when either is NaN): no depth.
+            size_t k = 0;
+#if defined(__SSE2__)
+            const __m128 zero = _mm_setzero_ps();
+            for (; k + 4 <= count; k += 4)
+                _mm_storeu_ps(values.data() + k,
+                              _mm_max_ps(zero, _mm_sub_ps(_mm_loadu_ps(source + k), _mm_loadu_ps(floor + k))));
+#endif
+            for (; k < count; ++k) {
+                const float depth = source[k] - floor[k];
+                values[k] = std::isnan(depth) ? nan : std::max(depth, 0.0f);
+            }
         } else {
             for (size_t k = 0; k < count; ++k) values[k] = source[k] + floor[k];
         }
@@ -257,13 +282,15 @@ bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<
 
 }  // namespace
 
-bool openMeshResult(const std::string& path, MeshResult& mesh) {
+bool openMeshResult(const std::string& path, MeshResult& mesh) { return openMeshResult(path, mesh, nullptr); }
+
+bool openMeshResult(const std::string& path, MeshResult& mesh, const MeshOpenBeside& beside) {
     mesh = MeshResult{};
     mesh.path = path;
     if (refuseSpecialFile(path)) return false;
     std::string error;
     if (!fileExists(path)) error = "no readable file";
-    else if (openByContent(path, mesh, error)) return true;
+    else if (openByContent(path, mesh, beside, error)) return true;
     emitMessage(MessageKind::Problem, "mesh result %s: %s\n", path.c_str(), error.c_str());
     mesh = MeshResult{};
     mesh.path = path;

@@ -2,6 +2,7 @@
 // one step of one quantity at a time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 // prints one line "mesh result PATH: why" and returns false, the record
 // then empty.
 bool openMeshResult(const std::string& path, MeshResult& mesh);
+
+// Work for the opening thread while the bed per face (what face data derived
+// from a fixed bed need, a pass over the corners) is taken on a second one:
+// it may read the file (a first step), the mesh being whole but for
+// mesh.faceBed and its triangles. Not called when the open fails.
+using MeshOpenBeside = std::function<void(const MeshResult&)>;
+bool openMeshResult(const std::string& path, MeshResult& mesh, const MeshOpenBeside& beside);
 
 // What the reads of one step share: each file quantity read so far and the
 // caller's vector that holds it, so that a quantity derived from it (depth

@@ -66,10 +66,48 @@ bool readVelocity(const MeshResultSource& source, int step, std::vector<float>& 
     return true;
 }
 
-}  // namespace
+// The file quantity behind a quantity: itself, or the one a depth or stage
+// is taken from with the bed; -1 for the others.
+int fileQuantityOf(const MeshResult& mesh, int quantity) {
+    if (quantity < 0 || mesh.quantities[quantity].vector) return -1;
+    const MeshQuantity& q = mesh.quantities[quantity];
+    if (q.derivation == MeshDerivation::None) return quantity;
+    const bool fromBed = q.derivation == MeshDerivation::DepthFromStage || q.derivation == MeshDerivation::StageFromDepth;
+    return fromBed && mesh.quantities[q.from[0]].derivation == MeshDerivation::None ? q.from[0] : -1;
+}
 
-bool openMeshResultSource(MeshResultSource& source) {
-    if (!openMeshResult(source.path, source.mesh)) return false;
+// The rest of a step once the quantity's values are read (reads holding
+// the file values read so far, values among them).
+bool finishStep(const MeshResultSource& source, int step, std::vector<float>& values, MeshStepReads& reads,
+                MeshStepValues& into) {
+    const MeshResult& mesh = source.mesh;
+    const MeshLocation location = mesh.quantities[source.quantity].location;
+    std::vector<float> depth, bed, velocity;
+    if (source.velocityQuantity >= 0 && !readVelocity(source, step, velocity)) return false;
+    if (source.depthQuantity >= 0) {
+        if (!readMeshStep(mesh, source.depthQuantity, step, depth, &reads)) return false;
+        depth = atLocation(mesh, std::move(depth), mesh.quantities[source.depthQuantity].location, location);
+    }
+    if (mesh.bedVaries && mesh.bedQuantity >= 0) {
+        if (!readMeshStep(mesh, mesh.bedQuantity, step, bed)) return false;
+        bed = atLocation(mesh, std::move(bed), mesh.quantities[mesh.bedQuantity].location, MeshLocation::Node);
+    } else if (into.bed.size() != mesh.bed.size()) {
+        reserveHugePages(bed, mesh.bed.size());
+        bed = mesh.bed;
+    } else {
+        bed = std::move(into.bed);  // a fixed bed is taken once
+    }
+    into.values = std::move(values);
+    into.depth = std::move(depth);
+    into.bed = std::move(bed);
+    into.velocity = std::move(velocity);
+    into.step = step;
+    return true;
+}
+
+// The quantity the source names, what it draws and what else it needs;
+// false, with its line, when the file cannot give it.
+bool takeQuantity(MeshResultSource& source) {
     const MeshResult& mesh = source.mesh;
     source.quantity = findMeshQuantity(mesh, source.quantityName);
     if (source.quantity < 0 || mesh.quantities[source.quantity].vector) {
@@ -96,32 +134,43 @@ bool openMeshResultSource(MeshResultSource& source) {
     return true;
 }
 
+}  // namespace
+
+bool openMeshResultSource(MeshResultSource& source) {
+    // The quantity is taken, and the first step's file values and the step's
+    // copy of a fixed bed read, while the open takes the bed per face on a
+    // second thread; the lines come in the order they did one after the other.
+    std::vector<float> first, bed;
+    MeshStepReads reads;
+    int firstQuantity = -1;
+    bool usable = false, firstRead = false;
+    auto beside = [&](const MeshResult& mesh) {
+        usable = takeQuantity(source);
+        if (!usable) return;
+        firstQuantity = fileQuantityOf(mesh, source.quantity);
+        firstRead = firstQuantity < 0 || readMeshStep(mesh, firstQuantity, 0, first, &reads);
+        if (firstRead && !mesh.bedVaries) {
+            reserveHugePages(bed, mesh.bed.size());
+            bed = mesh.bed;
+        }
+    };
+    if (!openMeshResult(source.path, source.mesh, beside) || !usable || !firstRead) {
+        source.quantity = usable ? source.quantity : -1;
+        return false;
+    }
+    source.shown = MeshStepValues{};
+    source.shown.bed = std::move(bed);
+    if (firstQuantity == source.quantity) return finishStep(source, 0, first, reads, source.shown);
+    std::vector<float> values;
+    return readMeshStep(source.mesh, source.quantity, 0, values, &reads) &&
+           finishStep(source, 0, values, reads, source.shown);
+}
+
 bool readMeshResultStep(const MeshResultSource& source, int step, MeshStepValues& into) {
     const MeshResult& mesh = source.mesh;
     if (source.quantity < 0) return false;
-    const MeshLocation location = mesh.quantities[source.quantity].location;
-    std::vector<float> values, depth, bed, velocity;
     // The depth of a water layer comes from the stage it shows, read once.
+    std::vector<float> values;
     MeshStepReads reads;
-    if (!readMeshStep(mesh, source.quantity, step, values, &reads)) return false;
-    if (source.velocityQuantity >= 0 && !readVelocity(source, step, velocity)) return false;
-    if (source.depthQuantity >= 0) {
-        if (!readMeshStep(mesh, source.depthQuantity, step, depth, &reads)) return false;
-        depth = atLocation(mesh, std::move(depth), mesh.quantities[source.depthQuantity].location, location);
-    }
-    if (mesh.bedVaries && mesh.bedQuantity >= 0) {
-        if (!readMeshStep(mesh, mesh.bedQuantity, step, bed)) return false;
-        bed = atLocation(mesh, std::move(bed), mesh.quantities[mesh.bedQuantity].location, MeshLocation::Node);
-    } else if (into.bed.size() != mesh.bed.size()) {
-        reserveHugePages(bed, mesh.bed.size());
-        bed = mesh.bed;
-    } else {
-        bed = std::move(into.bed);  // a fixed bed is taken once
-    }
-    into.values = std::move(values);
-    into.depth = std::move(depth);
-    into.bed = std::move(bed);
-    into.velocity = std::move(velocity);
-    into.step = step;
-    return true;
+    return readMeshStep(mesh, source.quantity, step, values, &reads) && finishStep(source, step, values, reads, into);
 }

@@ -10,7 +10,9 @@
 // depth; with source.arrows, the velocity (from u/v or from momenta and depth;
 // a file without either gets a line and no arrows). False with one line
 // "mesh result PATH: ..." when the file cannot be opened or has no such
-// quantity (the line then lists those it has).
+// quantity (the line then lists those it has). Then reads the first step
+// into source.shown (part of it while the open takes its bed per face);
+// false, with the reader's line, when that read fails.
 bool openMeshResultSource(MeshResultSource& source);
 
 // Reads step (0-based) of the source into `into` (the velocity per face when

@@ -39,7 +39,7 @@ bool openSww(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error) {
         error = "volumes: " + ncError(status);
         return false;
     }
-    if (!takeFaces(corners, faces, 3, 0, false, 0, true, mesh, error)) return false;
+    if (!takeFaces(corners, scanCorners(corners, false, 0), faces, 3, 0, false, 0, true, mesh, error)) return false;
 
     const int time = ncVariable(ncid, "time");
     int timeDim = -1;

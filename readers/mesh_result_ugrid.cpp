@@ -11,6 +11,7 @@
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
+#include "readers/side_work.h"
 
 static std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -45,14 +46,13 @@ static int findTopology(int ncid, std::string& error) {
     return -1;
 }
 
-static bool readNodes(int ncid, int topology, const std::string& topologyName, MeshResult& mesh, int& nodeDim,
-                      std::string& error) {
+// The node coordinate variables, x first.
+static bool findNodes(int ncid, int topology, const std::string& topologyName, int ids[2], std::string& error) {
     const std::vector<std::string> names = ncWords(ncText(ncid, topology, "node_coordinates"));
     if (names.size() < 2) {
         error = "mesh topology " + topologyName + " has no node_coordinates attribute";
         return false;
     }
-    int ids[2];
     for (int k = 0; k < 2; ++k) {
         ids[k] = ncVariable(ncid, names[k]);
         if (ids[k] < 0) {
@@ -63,6 +63,10 @@ static bool readNodes(int ncid, int topology, const std::string& topologyName, M
     // The convention lists x first; a file listing latitude first is turned round.
     const std::string first = ncText(ncid, ids[0], "standard_name");
     if (first == "latitude" || first == "projection_y_coordinate") std::swap(ids[0], ids[1]);
+    return true;
+}
+
+static bool readNodes(int ncid, const int ids[2], MeshResult& mesh, int& nodeDim, std::string& error) {
     if (!readNetcdfDoubles(ncid, ids[0], mesh.nodeX, error) || !readNetcdfDoubles(ncid, ids[1], mesh.nodeY, error))
         return false;
     if (mesh.nodeX.size() != mesh.nodeY.size()) {
@@ -73,8 +77,16 @@ static bool readNodes(int ncid, int topology, const std::string& topologyName, M
     return true;
 }
 
-static bool readFaces(int ncid, int topology, const std::string& topologyName, MeshResult& mesh, int& faceDim,
-                      std::string& error) {
+// A connectivity as read, faces first, with what takes its faces.
+struct Corners {
+    std::vector<int32_t> values;
+    long long faces = 0, perFace = 0;
+    double startIndex = 0, fill = NC_FILL_INT;
+    bool startGiven = false;
+};
+
+static bool readCorners(int ncid, int topology, const std::string& topologyName, Corners& corners, int& faceDim,
+                        std::string& error) {
     const std::string name = ncText(ncid, topology, "face_node_connectivity");
     if (name.empty()) {
         error = "mesh topology " + topologyName + " has no face_node_connectivity attribute";
@@ -95,32 +107,32 @@ static bool readFaces(int ncid, int topology, const std::string& topologyName, M
     faceDim = dims[transposed ? 1 : 0];
     const long long faces = ncDimensionLength(ncid, faceDim);
     const long long perFace = ncDimensionLength(ncid, dims[transposed ? 0 : 1]);
+    corners.faces = faces;
+    corners.perFace = perFace;
     // The corners as read, the faces and their triangles (two per quad).
     if (!meshMemoryAllows(faces * perFace * 12 + faces * 40, "faces of " + name, error)) return false;
-    std::vector<int32_t> corners;
-    reserveHugePages(corners, static_cast<size_t>(faces * perFace));
-    corners.resize(static_cast<size_t>(faces * perFace));
-    const int status = corners.empty() ? NC_NOERR : nc_get_var_int(ncid, varid, corners.data());
+    std::vector<int32_t>& values = corners.values;
+    reserveHugePages(values, static_cast<size_t>(faces * perFace));
+    values.resize(static_cast<size_t>(faces * perFace));
+    const int status = values.empty() ? NC_NOERR : nc_get_var_int(ncid, varid, values.data());
     if (status != NC_NOERR) {
         error = "face_node_connectivity " + name + ": " + ncError(status);
         return false;
     }
     if (transposed) {
-        std::vector<int32_t> turned(corners.size());
+        std::vector<int32_t> turned(values.size());
         for (long long k = 0; k < perFace; ++k)
-            for (long long f = 0; f < faces; ++f) turned[f * perFace + k] = corners[k * faces + f];
-        corners.swap(turned);
+            for (long long f = 0; f < faces; ++f) turned[f * perFace + k] = values[k * faces + f];
+        values.swap(turned);
     }
-    double startIndex = 0, fill = NC_FILL_INT;
-    const bool startGiven = ncNumber(ncid, varid, "start_index", startIndex);
-    ncNumber(ncid, varid, "_FillValue", fill);
-    if (startGiven && startIndex != 0 && startIndex != 1) {
-        error = "face_node_connectivity " + name + " has start_index " + std::to_string(startIndex) +
+    corners.startGiven = ncNumber(ncid, varid, "start_index", corners.startIndex);
+    ncNumber(ncid, varid, "_FillValue", corners.fill);
+    if (corners.startGiven && corners.startIndex != 0 && corners.startIndex != 1) {
+        error = "face_node_connectivity " + name + " has start_index " + std::to_string(corners.startIndex) +
                 ", neither 0 nor 1";
         return false;
     }
-    return takeFaces(corners, faces, perFace, static_cast<int64_t>(startIndex), true, static_cast<long long>(fill),
-                     startGiven, mesh, error);
+    return true;
 }
 
 // The file's time variable: one-dimensional, with units "... since ..." or
@@ -202,9 +214,20 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
     }
     error.clear();
     const std::string topologyName = ncVariableName(ncid, topology);
-    int nodeDim = -1, faceDim = -1;
-    if (!readNodes(ncid, topology, topologyName, mesh, nodeDim, error) ||
-        !readFaces(ncid, topology, topologyName, mesh, faceDim, error))
+    int nodeDim = -1, faceDim = -1, nodeIds[2] = {-1, -1};
+    Corners corners;
+    if (!findNodes(ncid, topology, topologyName, nodeIds, error) ||
+        !readCorners(ncid, topology, topologyName, corners, faceDim, error))
+        return false;
+    // The corners' range is taken beside the read of the node coordinates.
+    CornerRange range;
+    {
+        const long long fill = static_cast<long long>(corners.fill);
+        SideWork scan([&range, &corners, fill] { range = scanCorners(corners.values, true, fill); });
+        if (!readNodes(ncid, nodeIds, mesh, nodeDim, error)) return false;
+    }
+    if (!takeFaces(corners.values, range, corners.faces, corners.perFace, static_cast<int64_t>(corners.startIndex),
+                   true, static_cast<long long>(corners.fill), corners.startGiven, mesh, error))
         return false;
 
     const int timeVar = findTime(ncid);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/mesh_result_reader.h"
+#include "readers/mesh_result_source.h"
 #include "tests/support/mesh_result_fixtures.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
@@ -226,6 +227,47 @@ TEST(MeshResultDerived, DepthStageSpeedAndElevationFollowTheirDefinitions) {
         expectSameValues(step(mesh, "speed", s), speed, "ugrid speed step " + std::to_string(s));
     }
     EXPECT_TRUE(std::isnan(step(mesh, "depth", 0)[2]));  // the fixture's no-data face
+}
+
+// A layer's first step, read while its file opens, equals the same step
+// read afterwards: values, depth and bed, for quantities of the file, derived
+// from it and over a bed per face.
+TEST(MeshResultSource, FirstStepReadAtOpenEqualsTheStepReadLater) {
+    struct Case {
+        const char* file;
+        const char* quantity;
+    };
+    for (const Case& c : {Case{"ugrid_mixed.nc", "stage"}, Case{"ugrid_mixed.nc", "depth"},
+                          Case{"ugrid_mixed.nc", "mesh2d_s1"}, Case{"fixed_bed.sww", "depth"},
+                          Case{"moving_bed.sww", "stage"}, Case{"sloped_bed.nc", "stage"},
+                          Case{"sloped_bed.nc", "mesh2d_ucmag"}, Case{"sloped_bed.nc", "elevation"}}) {
+        const std::string what = std::string(c.file) + " " + c.quantity;
+        MeshResultSource source;
+        source.path = fixture(c.file);
+        source.quantityName = c.quantity;
+        ASSERT_TRUE(openMeshResultSource(source)) << what;
+        EXPECT_EQ(source.shown.step, 0) << what;
+        MeshStepValues later;
+        ASSERT_TRUE(readMeshResultStep(source, 0, later)) << what;
+        expectSameValues(source.shown.values, later.values, what + " values");
+        expectSameValues(source.shown.depth, later.depth, what + " depth");
+        expectSameValues(source.shown.bed, later.bed, what + " bed");
+    }
+}
+
+// The bed per face of a mesh of triangles alone (no list of starts) is the
+// mean of its three corners.
+TEST(MeshResultUgrid, BedPerTriangleIsTheMeanOfItsCorners) {
+    MeshResult mesh;
+    ASSERT_TRUE(openMeshResult(fixture("sloped_bed.nc"), mesh));
+    ASSERT_EQ(mesh.cornersPerFace, 3);
+    const std::vector<float> faceBed = meshFaceMeans(mesh, mesh.bed);
+    ASSERT_EQ(static_cast<int64_t>(faceBed.size()), meshFaceCount(mesh));
+    for (int64_t f = 0; f < meshFaceCount(mesh); ++f) {
+        const int32_t* n = mesh.faceNodes.data() + 3 * f;
+        const double mean = (static_cast<double>(mesh.bed[n[0]]) + mesh.bed[n[1]] + mesh.bed[n[2]]) / 3.0;
+        EXPECT_FLOAT_EQ(faceBed[f], static_cast<float>(mean)) << "face " << f;
+    }
 }
 
 // Values past the first vector blocks of the look for fill values: a strip
