@@ -30,7 +30,50 @@ bool meshMemoryAllows(int64_t bytes, const std::string& what, std::string& error
     return true;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The range of all values and whether any is the fill, eight at a time:
+// without a fill (most files) that is the corners' range.
+__attribute__((target("avx2"))) static CornerRange scanCornersWide(const int32_t* values, size_t count, int32_t fill) {
+    CornerRange range;
+    __m256i smallest = _mm256_set1_epi32(INT32_MAX), largest = _mm256_set1_epi32(INT32_MIN);
+    __m256i filled = _mm256_setzero_si256();
+    const __m256i fills = _mm256_set1_epi32(fill);
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + k));
+        smallest = _mm256_min_epi32(smallest, v);
+        largest = _mm256_max_epi32(largest, v);
+        filled = _mm256_or_si256(filled, _mm256_cmpeq_epi32(v, fills));
+    }
+    alignas(32) int32_t low[8], high[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(low), smallest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(high), largest);
+    range.filled = !_mm256_testz_si256(filled, filled);
+    for (int lane = 0; lane < 8 && k > 0; ++lane) {
+        range.smallest = std::min<int64_t>(range.smallest, low[lane]);
+        range.largest = std::max<int64_t>(range.largest, high[lane]);
+    }
+    for (; k < count; ++k) {
+        range.filled = range.filled || values[k] == fill;
+        range.smallest = std::min<int64_t>(range.smallest, values[k]);
+        range.largest = std::max<int64_t>(range.largest, values[k]);
+    }
+    return range;
+}
+#endif
+
 CornerRange scanCorners(const std::vector<int32_t>& corners, bool hasFill, long long fill) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    // A fill outside int32 matches no corner; with one among them, the range
+    // must leave it out: the plain loop below.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool fillFits = fill >= INT32_MIN && fill <= INT32_MAX;
+    if (wide && (!hasFill || fillFits)) {
+        const CornerRange range =
+            scanCornersWide(corners.data(), corners.size(), hasFill ? static_cast<int32_t>(fill) : 0);
+        if (!hasFill || !range.filled) return CornerRange{range.smallest, range.largest, false};
+    }
+#endif
     CornerRange range;
     for (const int32_t value : corners) {
         const bool absent = hasFill && value == fill;
