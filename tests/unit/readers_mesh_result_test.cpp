@@ -292,7 +292,8 @@ const FillCase kFillCases[] = {
     {"scaled_with_fill", 50, -999.0f, true, 0.5, 10},
 };
 
-std::string writeFillStrip(const TempDir& dir, int faces) {
+std::string writeFillStrip(const TempDir& dir, int faces, int cornerShift = 0, int badCorner = 0,
+                           bool withBadCorner = false) {
     const std::string path = dir.file("fill_strip.nc");
     const int columns = faces / 2 + 1;
     int ncid, nodeDim, faceDim, cornerDim, timeDim, x, y, corners, time, topology;
@@ -332,6 +333,8 @@ std::string writeFillStrip(const TempDir& dir, int faces) {
     std::vector<int> faceNodes;
     for (int k = 0; k < faces / 2; ++k)
         faceNodes.insert(faceNodes.end(), {k, k + 1, k + columns, k + 1, k + 1 + columns, k + columns});
+    for (int& corner : faceNodes) corner += cornerShift;
+    if (withBadCorner) faceNodes[4] = badCorner;
     const double zero = 0;
     nc_put_var_double(ncid, x, xs.data());
     nc_put_var_double(ncid, y, ys.data());
@@ -366,6 +369,41 @@ TEST(MeshResultNetcdf, FillValuesBecomeNaNWhereverTheyStandAndScaleApplies) {
             EXPECT_FLOAT_EQ(got[f], raw * static_cast<float>(c.scale) + static_cast<float>(c.offset))
                 << c.name << " face " << f;
         }
+    }
+}
+
+// Corners without a fill among them (ranged eight at a time): indices
+// running 1..N without start_index are read as 1-based, any outside the
+// nodes refuse the file, with the lines the plain loop gave.
+TEST(MeshResultUgrid, CornerRangeWithoutFillTakesOneBasedIndicesAndRefusesStrayOnes) {
+    const int faces = 150, nodes = 2 * (faces / 2 + 1);
+    struct Case {
+        const char* name;
+        int shift, bad;
+        bool withBad, opens;
+        std::string line;
+    };
+    const std::string n = std::to_string(nodes);
+    for (const Case& c : {Case{"zero_based", 0, 0, false, true, ""},
+                          Case{"one_based_unmarked", 1, 0, false, true,
+                               "no start_index, node indices run 1.." + n + ": read as 1-based"},
+                          Case{"past_the_nodes", 0, nodes, true, false,
+                               "face 1 has node index " + n + ", outside 0.." + std::to_string(nodes - 1) +
+                                   " (start_index 0)"},
+                          Case{"negative", 0, -5, true, false,
+                               "face 1 has node index -5, outside 0.." + std::to_string(nodes - 1) +
+                                   " (start_index 0)"}}) {
+        TempDir dir;
+        const std::string path = writeFillStrip(dir, faces, c.shift, c.bad, c.withBad);
+        MessageCapture capture;
+        MeshResult mesh;
+        EXPECT_EQ(openMeshResult(path, mesh), c.opens) << c.name;
+        if (c.line.empty()) EXPECT_EQ(capture.text(), "") << c.name;
+        else EXPECT_NE(capture.text().find(c.line), std::string::npos) << c.name << ": " << capture.text();
+        if (!c.opens) continue;
+        ASSERT_EQ(meshFaceCount(mesh), faces) << c.name;
+        EXPECT_EQ(mesh.faceNodes[0], 0) << c.name;
+        EXPECT_EQ(*std::max_element(mesh.faceNodes.begin(), mesh.faceNodes.end()), nodes - 1) << c.name;
     }
 }
 
