@@ -160,6 +160,7 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
     if (beside) {
         SideWork side(pass);
         beside(mesh);
+        side.join();
     } else {
         pass();
     }
