@@ -1,6 +1,9 @@
 #include "model/mesh_result.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 #include "model/huge_pages.h"
@@ -62,16 +65,30 @@ std::vector<float> meshFaceMeans(const MeshResult& mesh, const std::vector<float
     std::vector<float> means;
     reserveHugePages(means, static_cast<size_t>(faces));
     if (mesh.cornersPerFace == 3) {
-        // A million triangles at open: the same sums in the same order, in
-        // one pass over fresh memory rather than two.
+        // A million triangles at open: the same sums in the same order, with
+        // no NaN written first (a triangle always has its corners).
         const int32_t* n = mesh.faceNodes.data();
         const float* v = nodeValues.data();
-        for (int64_t f = 0; f < faces; ++f, n += 3) {
+        means.resize(static_cast<size_t>(faces));
+        float* out = means.data();
+        int64_t f = 0;
+#if defined(__SSE2__)
+        // The division is what takes the time: two faces a division, each
+        // exactly as one at a time would give (0 + first corner included).
+        const __m128d three = _mm_set1_pd(3.0), zero = _mm_setzero_pd();
+        for (; f + 2 <= faces; f += 2, n += 6) {
+            const __m128d first = _mm_add_pd(zero, _mm_set_pd(v[n[3]], v[n[0]]));
+            const __m128d sum =
+                _mm_add_pd(_mm_add_pd(first, _mm_set_pd(v[n[4]], v[n[1]])), _mm_set_pd(v[n[5]], v[n[2]]));
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + f), _mm_cvtpd_ps(_mm_div_pd(sum, three)));
+        }
+#endif
+        for (; f < faces; ++f, n += 3) {
             double sum = 0;
             sum += v[n[0]];
             sum += v[n[1]];
             sum += v[n[2]];
-            means.push_back(static_cast<float>(sum / 3.0));
+            out[f] = static_cast<float>(sum / 3.0);
         }
         return means;
     }
