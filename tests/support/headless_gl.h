@@ -2,7 +2,7 @@
 // whole test program, made before its first test and current on the thread
 // that runs the tests; the lighting program linked without its (empty) log
 // reaching the test's output; and a capture that fails the test when it
-// cannot be had. A test program includes this header in its one source file.
+// cannot be had. Test files that include this header share a test program.
 #pragma once
 
 #include <cstdlib>
