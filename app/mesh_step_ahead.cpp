@@ -1,6 +1,7 @@
 #include "app/mesh_step_ahead.h"
 
 #include "app/mesh_result_steps.h"
+#include "model/messages.h"
 #include "readers/mesh_result_source.h"
 
 void startMeshStepAhead(const ViewerContext& ctx, MeshStepAhead& ahead, int step) {
@@ -14,6 +15,10 @@ void startMeshStepAhead(const ViewerContext& ctx, MeshStepAhead& ahead, int step
     // The sources' files and mesh are only read; the GL thread changes
     // nothing of them but the step it shows.
     ahead.read = std::async(std::launch::async, [request = std::move(request)]() mutable {
+        // A step that cannot be read is read again when it is shown, and
+        // says why then; said now, it would be said twice, and about a step
+        // the user may never reach.
+        ThreadMessagesDropped quiet;
         request.values.resize(request.sources.size());
         for (size_t k = 0; k < request.sources.size(); ++k)
             if (!readMeshResultStep(*request.sources[k], request.step, request.values[k]))

@@ -9,6 +9,7 @@ namespace {
 
 std::mutex sinkMutex;
 MessageSink currentSink;
+thread_local bool droppedOnThisThread = false;
 
 std::string formatted(const char* format, va_list arguments) {
     va_list copy;
@@ -24,6 +25,7 @@ std::string formatted(const char* format, va_list arguments) {
 }  // namespace
 
 void emitMessage(MessageKind kind, const char* format, ...) {
+    if (droppedOnThisThread) return;
     va_list arguments;
     va_start(arguments, format);
     const std::string text = formatted(format, arguments);
@@ -43,3 +45,7 @@ MessageSink setMessageSink(MessageSink sink) {
     currentSink = std::move(sink);
     return previous;
 }
+
+ThreadMessagesDropped::ThreadMessagesDropped() : before(droppedOnThisThread) { droppedOnThisThread = true; }
+
+ThreadMessagesDropped::~ThreadMessagesDropped() { droppedOnThisThread = before; }

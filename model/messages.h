@@ -24,3 +24,15 @@ void emitMessage(MessageKind kind, const char* format, ...) __attribute__((forma
 // Puts sink in place (an empty one restores standard output) and returns the
 // sink it replaces. A sink must not emit messages itself.
 MessageSink setMessageSink(MessageSink sink);
+
+// While one is alive, messages emitted on the thread that made it are
+// dropped. Work done ahead of need (a step read before it is shown) says
+// nothing: what it finds is said when the work is done for real, at the
+// moment it concerns.
+struct ThreadMessagesDropped {
+    ThreadMessagesDropped();
+    ~ThreadMessagesDropped();
+    ThreadMessagesDropped(const ThreadMessagesDropped&) = delete;
+    ThreadMessagesDropped& operator=(const ThreadMessagesDropped&) = delete;
+    bool before;
+};
