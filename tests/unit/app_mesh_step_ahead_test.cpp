@@ -7,39 +7,19 @@
 
 #include "app/mesh_step_ahead.h"
 #include "readers/mesh_result_source.h"
+#include "tests/support/mesh_result_fixtures.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// Two triangles of five nodes, and a water level over two steps.
-const char* const k2dm =
-    "MESH2D\n"
-    "E3T 1 1 2 3 1\n"
-    "E3T 2 2 4 3 1\n"
-    "ND 1 0.0 0.0 1.0\n"
-    "ND 2 10.0 0.0 1.0\n"
-    "ND 3 0.0 10.0 1.0\n"
-    "ND 4 10.0 10.0 1.0\n";
-
-const char* const kDat =
-    "DATASET\n"
-    "OBJTYPE \"mesh2d\"\n"
-    "BEGSCL\n"
-    "ND 4\n"
-    "NC 2\n"
-    "NAME \"Water Level\"\n"
-    "TS 0 0.0\n2.0\n2.0\n2.0\n2.0\n"
-    "TS 0 1.0\n3.0\n3.0\n3.0\n3.0\n"
-    "ENDDS\n";
 
 // The dataset file goes away while step 0 is shown (a run rewriting its
 // results): the step read ahead fails without a word, and the step says why
 // once, when it is shown and read again.
 TEST(MeshStepAhead, AStepThatCannotBeReadSaysWhyOnceWhenShown) {
     TempDir dir;
-    writeTextFile(dir.file("reach.2dm"), k2dm);
-    writeTextFile(dir.file("reach_results.dat"), kDat);
+    writeTextFile(dir.file("reach.2dm"), kReach2dm);
+    writeTextFile(dir.file("reach_results.dat"), kReachDat);
     auto source = std::make_shared<MeshResultSource>();
     source->path = dir.file("reach.2dm");
     source->quantityName = "Water Level";

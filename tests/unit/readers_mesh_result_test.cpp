@@ -407,43 +407,11 @@ TEST(MeshResultUgrid, CornerRangeWithoutFillTakesOneBasedIndicesAndRefusesStrayO
     }
 }
 
-// A 2DM with its nodes out of order, a triangle and a quad, and a DAT with a
-// scalar over hours and a vector with active flags.
-const char* const k2dm =
-    "MESH2D\n"
-    "MESHNAME \"reach\"\n"
-    "E3T 2 2 5 3 1\n"
-    "E4Q 1 1 2 3 4 1\n"
-    "ND 2 10.0 0.0 1.0\n"
-    "ND 1 0.0 0.0 2.0\n"
-    "ND 3 10.0 10.0 1.5\n"
-    "ND 4 0.0 10.0 2.5\n"
-    "ND 5 20.0 5.0 0.5\n"
-    "NS 1 2 -5\n";
-
-const char* const kDat =
-    "DATASET\n"
-    "OBJTYPE \"mesh2d\"\n"
-    "BEGSCL\n"
-    "ND 5\n"
-    "NC 2\n"
-    "NAME \"Water Level\"\n"
-    "TS 0 0.0\n3.0\n3.1\n3.2\n3.3\n3.4\n"
-    "TS 0 0.25\n1.0\n4.1\n4.2\n4.3\n4.4\n"
-    "ENDDS\n"
-    "BEGVEC\n"
-    "ND 5\n"
-    "NC 2\n"
-    "NAME \"Velocity\"\n"
-    "TS 1 0.0\n1\n0\n0.1 0.2\n0.3 0.4\n0.5 0.6\n0.7 0.8\n0.9 1.0\n"
-    "TS 1 0.25\n1\n1\n1.1 1.2\n1.3 1.4\n1.5 1.6\n1.7 1.8\n1.9 2.0\n"
-    "ENDDS\n";
-
 TEST(MeshResultDat, MeshInIdOrderAndStepsAsTheDatasetGivesThem) {
     TempDir dir;
-    writeTextFile(dir.file("reach.2dm"), k2dm);
-    writeTextFile(dir.file("reach_results.dat"), kDat);
-    writeTextFile(dir.file("other.dat"), kDat);  // not this mesh's name: not read
+    writeTextFile(dir.file("reach.2dm"), kReach2dm);
+    writeTextFile(dir.file("reach_results.dat"), kReachDat);
+    writeTextFile(dir.file("other.dat"), kReachDat);  // not this mesh's name: not read
     MeshResult mesh;
     ASSERT_TRUE(openMeshResult(dir.file("reach.2dm"), mesh));
     EXPECT_EQ(mesh.format, MeshResultFormat::Dat);
