@@ -31,6 +31,13 @@ bool meshMemoryAllows(int64_t bytes, const std::string& what, std::string& error
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
+// Whether this processor runs the eight-lane passes below: chosen at run
+// time, the build targets any x86-64.
+static bool eightLanes() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
 // The range of all values and whether any is the fill, eight at a time:
 // without a fill (most files) that is the corners' range.
 __attribute__((target("avx2"))) static CornerRange scanCornersWide(const int32_t* values, size_t count, int32_t fill) {
@@ -66,9 +73,8 @@ CornerRange scanCorners(const std::vector<int32_t>& corners, bool hasFill, long 
 #if defined(__GNUC__) && defined(__x86_64__)
     // A fill outside int32 matches no corner; with one among them, the range
     // must leave it out: the plain loop below.
-    static const bool wide = __builtin_cpu_supports("avx2");
     const bool fillFits = fill >= INT32_MIN && fill <= INT32_MAX;
-    if (wide && (!hasFill || fillFits)) {
+    if (eightLanes() && (!hasFill || fillFits)) {
         const CornerRange range =
             scanCornersWide(corners.data(), corners.size(), hasFill ? static_cast<int32_t>(fill) : 0);
         if (!hasFill || !range.filled) return CornerRange{range.smallest, range.largest, false};
@@ -228,8 +234,7 @@ __attribute__((target("avx2"))) static bool anyFillWide(const float* values, siz
 
 static bool mayHoldFill(const float* values, size_t count, float fill) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return anyFillWide(values, count, fill);
+    if (eightLanes()) return anyFillWide(values, count, fill);
 #endif
     (void)values;
     (void)count;
