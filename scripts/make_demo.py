@@ -7,8 +7,12 @@ meandering river valley.
     /usr/bin/python3 scripts/make_demo.py --small [output folder]
 
 --small writes the same valley, scene and layout on 20 m cells (150 x 100)
-with 6 steps, in about a second: for tests that run the README's commands on
-the demo's data.
+with 6 of the 20 steps (hours 4, 7, 10, 13, 16 and 19, named by their hour as
+the whole series names them), in about a second: for tests that run the
+README's commands on the demo's data. The flood is where it is at those hours
+in the whole series, so a recipe keyed to the series' time shows the same
+flood on both; the first is the first hour the wave covers a fair share of the
+floodplain at 20 m cells.
 
 --large writes only the large terrain (about 15 s, 2.2 GB on disk; by
 bench/make_lod_dem.py): large/dem.tif, a 20000 x 20000 Float32 GeoTIFF of
@@ -48,6 +52,7 @@ ULX, ULY = 500000.0, 5400000.0  # upper-left corner of the grid
 EPSG = 32632                   # WGS 84 / UTM zone 32N
 NODATA = -9999.0
 STEPS = 20
+HOURS = list(range(STEPS))     # the hour of each step written, one hour apart
 ARROW_SECONDS = 15.0           # arrows are the distance the water travels in this time
 ARROW_LIFT = 1.5               # metres
 MIN_DEPTH = 0.05
@@ -56,17 +61,18 @@ MAX_DEPTH = 4.0
 LENGTH = NX * CELL             # metres, also of --small's grid
 
 
-def use_grid(nx, ny, cell, steps):
-    """Sets the grid every function here draws on, and the cell centres in file
-    order (row 0 north), local metres from the lower-left edge."""
-    global NX, NY, CELL, STEPS, X, Y, XX, YY
-    NX, NY, CELL, STEPS = nx, ny, cell, steps
+def use_grid(nx, ny, cell, hours):
+    """Sets the grid every function here draws on, the hours of the steps
+    written, and the cell centres in file order (row 0 north), local metres
+    from the lower-left edge."""
+    global NX, NY, CELL, STEPS, HOURS, X, Y, XX, YY
+    NX, NY, CELL, STEPS, HOURS = nx, ny, cell, len(hours), list(hours)
     X = (np.arange(NX) + 0.5) * CELL
     Y = NY * CELL - (np.arange(NY) + 0.5) * CELL
     XX, YY = np.meshgrid(X, Y)
 
 
-use_grid(NX, NY, CELL, STEPS)
+use_grid(NX, NY, CELL, HOURS)
 
 
 def valley_axis(x):
@@ -127,7 +133,7 @@ def terrain(rng):
 
 def channel_level(x, t):
     """Water level at the channel centre: base flow plus a flood wave whose front
-    reaches x = -300 + 190 t metres at step t, rising fast and falling slowly."""
+    reaches x = -300 + 190 t metres at hour t, rising fast and falling slowly."""
     bed = floor_height(x) - CHANNEL_DEPTH
     behind = (-300.0 + 190.0 * t) - x
     wave = np.where(behind > 0, (1.0 - np.exp(-np.maximum(behind, 0) / 160.0))
@@ -263,7 +269,7 @@ def spatial_ref():
 
 
 def highest_level(x):
-    return np.max([channel_level(x, t) for t in range(STEPS)], axis=0)
+    return np.max([channel_level(x, t) for t in HOURS], axis=0)
 
 
 def write_vectors(folder):
@@ -351,7 +357,7 @@ mode 5
 # It must be the last grid: the batch shots (n) replace the last grid with each
 # file of tif_dir. Coloured by depth (0 to 4 m, the legend in the top-right
 # corner).
-grid depths/depth_000.tif 0 80 255 add
+grid depths/depth_{first:03d}.tif 0 80 255 add
 ramp depth 0 4
 label Water depth [m]
 mode 5
@@ -387,7 +393,7 @@ def write_scene(folder):
     x0, y0 = ULX, ULY - NY * CELL
     pos = f"{x0 - 200:.0f} {y0 + 1000:.0f} 560"
     with open(os.path.join(folder, "scene.txt"), "w") as f:
-        f.write(SCENE.format(pos=pos, angles="88 -27", arrow=ARROW_SECONDS, lift=ARROW_LIFT))
+        f.write(SCENE.format(pos=pos, angles="88 -27", first=HOURS[0], arrow=ARROW_SECONDS, lift=ARROW_LIFT))
 
 
 LARGE_SIDE = 20000
@@ -421,7 +427,7 @@ def main():
     args = sys.argv[1:]
     large = "--large" in args
     if "--small" in args:
-        use_grid(150, 100, 20.0, 6)
+        use_grid(150, 100, 20.0, (4, 7, 10, 13, 16, 19))
     args = [a for a in args if a not in ("--large", "--small")]
     folder = args[0] if args else os.path.join(root, "demo", "data")
     if large:
@@ -439,7 +445,7 @@ def main():
 
     wet_counts = []
     highest = np.zeros_like(dem)
-    for t in range(STEPS):
+    for t in HOURS:
         depth = water_depth(dem, t)
         wet_counts.append(int((depth != NODATA).sum()))
         highest = np.maximum(highest, np.where(depth != NODATA, depth, 0.0))

@@ -1,9 +1,9 @@
 """The README's "A flood report" recipe, run as the README writes it, on the
 demo's data at a coarse resolution (make_demo.py --small: the same valley and
-scene, 150 x 100 cells, 6 steps)."""
+scene, 150 x 100 cells, 6 of its 20 hourly steps, from hour 4 when the wave
+has entered the valley)."""
 
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -13,6 +13,7 @@ import numpy as np
 from osgeo import gdal
 
 from fixtures import read_png
+from readme_recipes import recipe_lines
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -20,15 +21,24 @@ RENDER = os.path.abspath(os.environ.get("VEMO_RENDER", os.path.join(ROOT, "build
 STEPS = 6  # of make_demo.py --small
 
 
-def recipe_lines():
-    """The indented lines between the recipe's two markers in README.md."""
-    with open(os.path.join(ROOT, "README.md")) as f:
-        text = f.read()
-    found = re.search(r"<!-- flood report recipe[^>]*-->\n(.*?)<!-- end of flood report recipe -->", text, re.S)
-    assert found, "README.md has no flood report recipe between markers"
-    lines = [line[4:] for line in found.group(1).splitlines() if line.startswith("    ")]
-    assert lines, "the flood report recipe holds no command"
-    return lines
+# What a person sees in a frame. Water is drawn with the depth ramp (near
+# white to dark blue, lit): bluer than it is red. The terrain is light brown:
+# redder than blue. The background is black.
+def water(image):
+    return image[:, :, 2] - image[:, :, 0] > 12
+
+
+def terrain(image):
+    return image[:, :, 0] - image[:, :, 2] > 12
+
+
+def background(image):
+    return image.max(axis=2) < 8
+
+
+# Of every frame of the flight: they hold 20 % to 80 % water (a flight that
+# looked past the flood, 1 % to 8 %).
+WATER_SHARE = 0.10
 
 
 class FloodReportTest(unittest.TestCase):
@@ -52,7 +62,7 @@ class FloodReportTest(unittest.TestCase):
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
-        script = "set -euo pipefail\n" + "\n".join(recipe_lines()) + "\n"
+        script = "set -euo pipefail\n" + "\n".join(recipe_lines("flood report")) + "\n"
         result = subprocess.run(["bash", "-c", script], cwd=self.root, env=env, capture_output=True, text=True,
                                 timeout=240)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -66,11 +76,22 @@ class FloodReportTest(unittest.TestCase):
         height, width = coloured.shape
         self.assertGreaterEqual(max((xs.max() - xs.min()) / width, (ys.max() - ys.min()) / height), 0.8)
         self.assertFalse(coloured[:, 0].any() or coloured[:, -1].any() or coloured[0].any() or coloured[-1].any())
+        # It shows the flood at its greatest: about a third of the valley is
+        # water (the first step's channel alone, 1 %).
+        self.assertGreater(water(image).sum(), 0.2 * coloured.sum())
 
         # The flight: three frames per step, as PNGs and in the video.
         frames = sorted(name for name in os.listdir(self.report("frames")) if name.endswith(".png"))
         self.assertEqual(frames, ["frame_%06d.png" % k for k in range(1, 3 * STEPS + 1)])
         self.assertEqual(read_png(os.path.join(self.report("frames"), frames[0])).shape, (540, 960, 3))
+        # Every frame looks at the flood: a fair share of it is water, the
+        # terrain around it is there, and little of it is background.
+        for name in frames:
+            image = read_png(os.path.join(self.report("frames"), name)).astype(int)
+            with self.subTest(frame=name):
+                self.assertGreater(water(image).mean(), WATER_SHARE)
+                self.assertGreater(terrain(image).mean(), 0.05)
+                self.assertLess(background(image).mean(), 0.05)
         count = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                 "stream=nb_read_frames", "-of", "csv=p=0", self.report("flood.mp4")],
                                capture_output=True, text=True, timeout=60)
