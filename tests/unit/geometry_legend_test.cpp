@@ -277,6 +277,11 @@ TEST(Legend, FitsItsRoomByAShorterBarThenASmallerScale) {
             EXPECT_LT(fit.title.height, natural.title.height);
         }
     }
+    // A line break in the title starts a new line; a tab is a space.
+    const LegendImage broken = buildLegendImage(ramp, 0, 4, "Water depth\n[m]", 1);
+    EXPECT_EQ(broken.title.height, 2 * natural.title.height);
+    EXPECT_EQ(buildLegendImage(ramp, 0, 4, "Water\tdepth [m]", 1).image.pixels, natural.image.pixels);
+
     // Enlarged images fit their enlarged room alike.
     const LegendImage four = buildLegendImageToFit(ramp, 0, 4, "Water depth [m]", 4, 4 * 620, 4 * 180);
     EXPECT_LE(four.image.height, 4 * 180);
