@@ -258,9 +258,9 @@ LegendImage buildLegendImageToFit(const ColourRamp& ramp, double min, double max
         return legend.image.width <= maxWidth && legend.image.height <= maxHeight;
     };
     double s = clampedScale(scale);
-    // A few rounds at most: each shrinks the scale by at least 5 %, and a
-    // round ends when the legend fits.
-    for (int round = 0; round < 64 && maxWidth > 0 && maxHeight > 0; ++round) {
+    // Each round that does not fit shrinks the scale by 5 % or more, from at
+    // most 16 down to 0.25: fewer than 90 rounds.
+    for (int round = 0; round < 90 && maxWidth > 0 && maxHeight > 0; ++round) {
         LegendImage legend = buildLegend(ramp, min, max, label, s, defaultBarHeight(s), fonts);
         if (fits(legend)) return legend;
         // The bar gives up the rows the legend has too many, as far as it can.
