@@ -30,6 +30,7 @@
 #include "app/overview_progress.h"
 #include "app/render_interrupt.h"
 #include "app/scene_preparation.h"
+#include "geometry/frame_label.h"
 #include "geometry/grid_geometry.h"
 #include "geometry/text_raster.h"
 #include "model/mesh_result_layer.h"
@@ -138,24 +139,10 @@ PreparedFile prepareFile(const SeriesJob& job, const FileTask& task) {
     return file;
 }
 
-// The frame's label: white text on a dark box in the upper-left corner.
+// The frame's label: white text on a dark box in the upper-left corner,
+// clear of the legends.
 void drawLabel(CapturedImage& image, const Font& font, const std::string& text, int factor) {
-    const int pixelSize = 16 * factor, margin = 6 * factor;
-    const TextMask mask = rasterText(font, text, pixelSize);
-    const int boxWidth = std::min(image.width, mask.width + 2 * margin);
-    const int boxHeight = std::min(image.height, mask.height + 2 * margin);
-    for (int y = 0; y < boxHeight; ++y) {
-        uint8_t* row = image.rgb.data() + static_cast<size_t>(y) * image.width * 3;
-        for (int x = 0; x < boxWidth * 3; ++x) row[x] = static_cast<uint8_t>(row[x] / 4);
-    }
-    for (int y = 0; y < mask.height && y + margin < image.height; ++y) {
-        uint8_t* row = image.rgb.data() + static_cast<size_t>(y + margin) * image.width * 3;
-        for (int x = 0; x < mask.width && x + margin < image.width; ++x) {
-            const int a = mask.coverage[static_cast<size_t>(y) * mask.width + x];
-            uint8_t* p = row + 3 * (x + margin);
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * (255 - a) + 255 * a) / 255);
-        }
-    }
+    drawFrameLabel(image.rgb.data(), image.width, image.height, font, text, factor, image.furniture);
 }
 
 // Images are encoded and written on a worker, one at a time and in order, so

@@ -4,7 +4,7 @@
 #include <cmath>
 
 PixelBox legendPlacement(int imageWidth, int imageHeight, int legendWidth, int legendHeight, double scale) {
-    const int margin = static_cast<int>(std::lround(10 * std::clamp(scale, 0.25, 16.0)));
+    const int margin = furnitureMargin(scale);
     PixelBox box;
     box.width = legendWidth;
     box.height = legendHeight;

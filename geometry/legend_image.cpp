@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "geometry/colour_ramp.h"
+#include "geometry/text_lines.h"
 
 namespace {
 
@@ -49,29 +50,16 @@ TextMask croppedMask(const TextMask& mask, int width) {
     return cropped;
 }
 
-// The label in at most maxLines lines no wider than maxWidth, broken between
-// words; a word wider than that, and whatever the last line cannot hold, is
-// cut off there.
+// The label in at most maxLines lines no wider than maxWidth (textLines);
+// a line wider than that is cut off there.
 template <class Text>
 std::vector<TextMask> wrappedTitle(const Text& text, const std::string& label, int maxWidth, size_t maxLines) {
-    std::vector<std::string> words;
-    for (size_t start = 0; start < label.size();) {
-        size_t end = label.find(' ', start);
-        if (end == std::string::npos) end = label.size();
-        if (end > start) words.push_back(label.substr(start, end - start));
-        start = end + 1;
-    }
     std::vector<TextMask> lines;
-    for (size_t k = 0; k < words.size() && lines.size() < maxLines;) {
-        std::string line = words[k++];
+    if (!hasVisibleText(label)) return lines;
+    for (const std::string& line : textLines(label, maxWidth, maxLines, [&](const std::string& t) {
+             return text(t).width;
+         })) {
         TextMask mask = text(line);
-        while (k < words.size() && mask.width <= maxWidth) {
-            TextMask longer = text(line + " " + words[k]);
-            // The last line shows the start of the word it cannot hold.
-            if (longer.width > maxWidth && lines.size() + 1 < maxLines) break;
-            line += " " + words[k++];
-            mask = std::move(longer);
-        }
         if (mask.width > maxWidth) mask = croppedMask(mask, maxWidth);
         lines.push_back(std::move(mask));
     }
@@ -148,13 +136,23 @@ std::string tickLabel(double value, double step) {
     return trimmed(fixed(value, decimals));
 }
 
-LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double max, const std::string& label,
-                                      double scale, const std::vector<std::string>& fontCandidates) {
+namespace {
+
+int defaultBarHeight(double s) { return std::max(2, static_cast<int>(std::lround(200 * s))); }
+
+// The shortest bar at scale s: its end labels two lines of tick text apart.
+int shortestBarHeight(double s) { return std::max(2, static_cast<int>(std::lround(24 * s))); }
+
+// The legend at scale s (clamped) with a bar of barHeight rows; a bar
+// shorter than the usual one gets proportionally fewer round ticks.
+LegendImage buildLegend(const ColourRamp& ramp, double min, double max, const std::string& label, double s,
+                        int barHeight, const std::vector<std::string>& fontCandidates) {
     LegendImage legend;
-    const double s = std::isnan(scale) ? 1.0 : std::clamp(scale, 0.25, 16.0);
     auto px = [s](double size) { return std::max(1, static_cast<int>(std::lround(size * s))); };
     const int pad = px(8), titleSize = px(14), labelSize = px(12), gap = px(4), tickLength = px(5);
-    const int barWidth = px(18), barHeight = std::max(2, px(200)), tickThickness = px(1);
+    const int barWidth = px(18), tickThickness = px(1);
+    barHeight = std::max(2, barHeight);
+    const int tickCount = std::min(6, static_cast<int>(6LL * barHeight / defaultBarHeight(s)));
 
     std::optional<Font> font = openFirstFont(fontCandidates, legend.error);
     auto text = [&](const std::string& t, int size) { return font ? rasterText(*font, t, size) : TextMask{}; };
@@ -170,11 +168,10 @@ LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double
     } else {
         labels.push_back({1, legendNumber(max)});
         labels.push_back({0, legendNumber(min)});
-        std::vector<double> ticks = niceTicks(min, max, 6);
+        std::vector<double> ticks = niceTicks(min, max, tickCount);
         double step = ticks.size() >= 2 ? std::fabs(ticks[1] - ticks[0]) : 0;
         for (double v : ticks) labels.push_back({(v - min) / (max - min), tickLabel(v, step)});
     }
-
     std::vector<TextMask> masks;
     int labelWidth = 0;
     for (const Label& l : labels) {
@@ -238,6 +235,46 @@ LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double
     return legend;
 }
 
+double clampedScale(double scale) { return std::isnan(scale) ? 1.0 : std::clamp(scale, 0.25, 16.0); }
+
+}  // namespace
+
+int furnitureMargin(double scale) { return static_cast<int>(std::lround(10 * clampedScale(scale))); }
+
+LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double max, const std::string& label,
+                                      double scale, const std::vector<std::string>& fontCandidates) {
+    const double s = clampedScale(scale);
+    return buildLegend(ramp, min, max, label, s, defaultBarHeight(s), fontCandidates);
+}
+
 LegendImage buildLegendImage(const ColourRamp& ramp, double min, double max, const std::string& label, double scale) {
     return buildLegendImageWithFonts(ramp, min, max, label, scale, defaultFontCandidates());
+}
+
+LegendImage buildLegendImageToFit(const ColourRamp& ramp, double min, double max, const std::string& label,
+                                  double scale, int maxWidth, int maxHeight) {
+    const std::vector<std::string> fonts = defaultFontCandidates();
+    auto fits = [&](const LegendImage& legend) {
+        return legend.image.width <= maxWidth && legend.image.height <= maxHeight;
+    };
+    double s = clampedScale(scale);
+    // Each round that does not fit shrinks the scale by 5 % or more, from at
+    // most 16 down to 0.25: fewer than 90 rounds.
+    for (int round = 0; round < 90 && maxWidth > 0 && maxHeight > 0; ++round) {
+        LegendImage legend = buildLegend(ramp, min, max, label, s, defaultBarHeight(s), fonts);
+        if (fits(legend)) return legend;
+        // The bar gives up the rows the legend has too many, as far as it can.
+        const int overflow = std::max(0, legend.image.height - maxHeight);
+        const int bar = std::max(shortestBarHeight(s), legend.bar.height - overflow);
+        if (bar != legend.bar.height) legend = buildLegend(ramp, min, max, label, s, bar, fonts);
+        if (fits(legend)) return legend;
+        // Still too large: all of it smaller, down to the smallest scale.
+        const double shrink = std::min(static_cast<double>(maxWidth) / legend.image.width,
+                                       static_cast<double>(maxHeight) / legend.image.height);
+        if (s <= 0.25) break;
+        s = std::max(0.25, s * std::min(shrink, 0.95));
+    }
+    LegendImage none;
+    none.error = "the legend does not fit the image";
+    return none;
 }

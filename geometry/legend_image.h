@@ -41,7 +41,8 @@ struct LegendImage {
 //   padding 8, title 14 px text, colour bar 18 x 200, tick marks 5 long,
 //   tick labels 12 px text, right of the bar. A title wider than the bar
 //   with its tick labels, and than 150, wraps between words into at most
-//   three lines of that width; what does not fit is cut off.
+//   three lines of that width (textLines; its own line breaks start new
+//   lines); what does not fit is cut off.
 // The bar shows the ramp from entry 255 at the top to entry 0 at the bottom;
 // bar row r of H rows shows entry round((H - 1 - r) / (H - 1) x 255), so its
 // colours are rampColour's for the values the rows stand for. min and max are
@@ -55,6 +56,19 @@ struct LegendImage {
 // inputs, same pixels.
 LegendImage buildLegendImage(const ColourRamp& ramp, double min, double max, const std::string& label,
                              double scale);
+
+// The same at most maxWidth x maxHeight pixels, so that it is never cut:
+// the legend as above when it fits; else with a shorter bar (down to 24
+// rows at scale 1, with proportionally fewer round ticks, 6 x its height /
+// the usual height); else the whole legend at a smaller scale, down to 0.25.
+// A room too small even for that gives an empty image (nothing drawn) with
+// error set.
+LegendImage buildLegendImageToFit(const ColourRamp& ramp, double min, double max, const std::string& label,
+                                  double scale, int maxWidth, int maxHeight);
+
+// The room kept between the map furniture and the image's edges, and between
+// its pieces: round(10 x scale), scale clamped to 0.25..16.
+int furnitureMargin(double scale);
 
 // The same with the font looked for in fontCandidates (tests, other systems).
 LegendImage buildLegendImageWithFonts(const ColourRamp& ramp, double min, double max, const std::string& label,

@@ -32,7 +32,7 @@ MapCorner scaleBarCorner(MapCorner legendCorner) {
 FurnitureBoxes layoutMapFurniture(int imageWidth, int imageHeight, double scale, MapCorner legendCorner,
                                   const FurnitureSizes& sizes) {
     FurnitureBoxes boxes;
-    const int margin = static_cast<int>(std::lround(10 * std::clamp(scale, 0.25, 16.0)));
+    const int margin = furnitureMargin(scale);
     if (sizes.legendWidth[0] > 0) {
         boxes.legends[0] = inCorner(legendCorner, imageWidth, imageHeight, sizes.legendWidth[0],
                                     sizes.legendHeight[0], margin, 0, 0);

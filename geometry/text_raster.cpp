@@ -42,6 +42,15 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
     return codes;
 }
 
+// Tab, line breaks and the other spacing controls: in one line of text they
+// stand for a space. Fonts map them to their missing-glyph box.
+bool isBreakingSpace(uint32_t code) {
+    return (code >= 0x09 && code <= 0x0D) || code == 0x85 || code == 0x2028 || code == 0x2029;
+}
+
+// The other control characters have no picture at all.
+bool isControl(uint32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+
 }  // namespace
 
 RgbaImage makeImage(int width, int height, Rgb colour, uint8_t alpha) {
@@ -101,6 +110,8 @@ TextMask rasterText(const Font& font, const std::string& utf8, int pixelSize) {
     int right = 0;
     for (uint32_t code : decodeUtf8(utf8)) {
         if ((pen >> 6) > maxTextWidth) break;
+        if (isBreakingSpace(code)) code = ' ';
+        else if (isControl(code)) continue;
         FT_UInt index = FT_Get_Char_Index(face, code);
         if (previous && index && FT_HAS_KERNING(face)) {
             FT_Vector kerning{};

@@ -47,7 +47,9 @@ std::optional<Font> openFirstFont(const std::vector<std::string>& candidates, st
 
 // UTF-8 text in one line at pixelSize pixels per em (clamped to 1..1000).
 // Characters the font lacks show as its missing-glyph box; invalid UTF-8
-// bytes as U+FFFD. Height is the font's ascender to descender at that size,
+// bytes as U+FFFD. A tab or line break (LF, CR, VT, FF, NEL, U+2028,
+// U+2029) is a space here (textLines breaks lines at them), other control
+// characters are left out. Height is the font's ascender to descender at that size,
 // so strings of the same size line up. Text beyond 16384 pixels is cut off.
 // Same inputs, same pixels.
 TextMask rasterText(const Font& font, const std::string& utf8, int pixelSize);

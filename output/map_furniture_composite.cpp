@@ -6,11 +6,16 @@
 namespace {
 
 void composite(CapturedImage& image, const RgbaImage& piece, const PixelBox& box) {
-    if (piece.width > 0) compositeRgba(image.rgb.data(), image.width, image.height, piece, box.left, box.top);
+    if (piece.width == 0) return;
+    compositeRgba(image.rgb.data(), image.width, image.height, piece, box.left, box.top);
+    image.furniture.push_back(box);
 }
 
-RgbaImage legendAt(const LegendState& legend, int factor) {
-    LegendImage built = buildLegendImage(legend.ramp, legend.min, legend.max, legend.label, factor);
+// Each legend as large as the image holds it, beside or below the other.
+RgbaImage legendAt(const LegendState& legend, int factor, const CapturedImage& image) {
+    const int margin = furnitureMargin(factor);
+    LegendImage built = buildLegendImageToFit(legend.ramp, legend.min, legend.max, legend.label, factor,
+                                              image.width - 2 * margin, image.height - 2 * margin);
     makeOpaque(built.image);
     return std::move(built.image);
 }
@@ -26,8 +31,8 @@ void compositeMapFurniture(ViewerContext& ctx, int factor, CapturedImage& image)
     }
     const bool legends = view.legend.present && view.legend.visible;
     RgbaImage first, second;
-    if (legends) first = legendAt(view.legend, factor);
-    if (legends && view.secondLegend.present) second = legendAt(view.secondLegend, factor);
+    if (legends) first = legendAt(view.legend, factor, image);
+    if (legends && view.secondLegend.present) second = legendAt(view.secondLegend, factor, image);
     const FurniturePieces pieces = buildFurniturePieces(ctx, image.width, image.height, factor);
     if (furniture.scaleBar) noteScaleBar(furniture, pieces.scaleBar);
 

@@ -34,30 +34,58 @@ void drawPixelsAt(const Viewport& viewport, const PixelBox& box, int width, int 
 
 bool drawable(const LegendState& legend) { return legend.present && !legend.rgba.empty(); }
 
+// A legend as the window draws it: its image built at scale 1, or in a
+// window too small for that one, a legend made to fit as images of that
+// size get it (built for each frame: only such small windows pay for it).
+struct WindowLegend {
+    const LegendState* legend = nullptr;
+    RgbaImage fitted;  // empty when the legend's own image fits
+    bool own() const { return fitted.width == 0; }
+    int width() const { return own() ? legend->imageWidth : fitted.width; }
+    int height() const { return own() ? legend->imageHeight : fitted.height; }
+    const uint8_t* rgba() const { return own() ? legend->rgba.data() : fitted.pixels.data(); }
+};
+
+WindowLegend windowLegend(const LegendState& legend, const Viewport& viewport) {
+    WindowLegend shown;
+    shown.legend = &legend;
+    const int margin = furnitureMargin(1.0), roomWidth = viewport.width - 2 * margin,
+              roomHeight = viewport.height - 2 * margin;
+    if (legend.imageWidth <= roomWidth && legend.imageHeight <= roomHeight) return shown;
+    LegendImage built =
+        buildLegendImageToFit(legend.ramp, legend.min, legend.max, legend.label, 1.0, roomWidth, roomHeight);
+    makeOpaque(built.image);
+    shown.fitted = std::move(built.image);
+    // No room even for the smallest legend: nothing is drawn.
+    if (shown.fitted.width == 0) shown.legend = nullptr;
+    return shown;
+}
+
 }  // namespace
 
 void drawWindowLegends(const ViewState& view) {
-    const LegendState& first = view.legend;
-    if (!drawable(first) || !first.visible) return;
+    if (!drawable(view.legend) || !view.legend.visible) return;
     const Viewport viewport = currentViewport();
+    const WindowLegend first = windowLegend(view.legend, viewport);
+    if (!first.legend) return;
     if (!view.furniture.legendGiven) {
-        const PixelBox box = legendPlacement(viewport.width, viewport.height, first.imageWidth, first.imageHeight, 1.0);
-        drawPixelsAt(viewport, box, first.imageWidth, first.imageHeight, first.rgba.data());
+        const PixelBox box = legendPlacement(viewport.width, viewport.height, first.width(), first.height(), 1.0);
+        drawPixelsAt(viewport, box, first.width(), first.height(), first.rgba());
         return;
     }
-    const LegendState& second = view.secondLegend;
+    WindowLegend second;
+    if (drawable(view.secondLegend)) second = windowLegend(view.secondLegend, viewport);
     FurnitureSizes sizes;
-    sizes.legendWidth[0] = first.imageWidth;
-    sizes.legendHeight[0] = first.imageHeight;
-    if (drawable(second)) {
-        sizes.legendWidth[1] = second.imageWidth;
-        sizes.legendHeight[1] = second.imageHeight;
+    sizes.legendWidth[0] = first.width();
+    sizes.legendHeight[0] = first.height();
+    if (second.legend) {
+        sizes.legendWidth[1] = second.width();
+        sizes.legendHeight[1] = second.height();
     }
     const FurnitureBoxes boxes =
         layoutMapFurniture(viewport.width, viewport.height, 1.0, view.furniture.legendCorner, sizes);
-    drawPixelsAt(viewport, boxes.legends[0], first.imageWidth, first.imageHeight, first.rgba.data());
-    if (drawable(second))
-        drawPixelsAt(viewport, boxes.legends[1], second.imageWidth, second.imageHeight, second.rgba.data());
+    drawPixelsAt(viewport, boxes.legends[0], first.width(), first.height(), first.rgba());
+    if (second.legend) drawPixelsAt(viewport, boxes.legends[1], second.width(), second.height(), second.rgba());
 }
 
 void drawWindowFurniture(ViewerContext& ctx) {

@@ -6,7 +6,8 @@
 #include "model/context.h"
 
 // The legend (and with "legend" the second one) in their corner of the
-// current viewport, when present and on (key l). Called by drawFrame.
+// current viewport, when present and on (key l); in a viewport too small for
+// one, made to fit as an image of that size gets it. Called by drawFrame.
 void drawWindowLegends(const ViewState& view);
 
 // The scale bar (or one note why it is hidden) and the north arrow of the

@@ -362,4 +362,24 @@ TEST_F(FurnitureRender, WindowFurnitureMatchesTheImage) {
             }
 }
 
+// A window too small for the legend shows it as an image of that size does:
+// whole, shortened to fit, in both placements.
+TEST_F(FurnitureRender, WindowLegendTooLargeForTheWindowMatchesTheImage) {
+    for (const char* furniture : {"", "legend top-right\n"}) {
+        SCOPED_TRACE(furniture);
+        prepareStripes(furniture, 200);
+        lookFrom(200, 150, 120, 30, -60);
+        const CapturedImage bare = capture();
+        ctx.view.legend.visible = true;
+        const CapturedImage image = capture(), window = windowFrame();
+        const Box legend = differences(image, bare);
+        ASSERT_FALSE(legend.empty());
+        EXPECT_EQ(legend.top, 10);
+        EXPECT_LE(legend.bottom, 200 - 1 - 10);
+        for (int y = legend.top; y <= legend.bottom; ++y)
+            for (int x = legend.left; x <= legend.right; ++x)
+                ASSERT_TRUE(same(at(window, x, y), at(image, x, y))) << x << "," << y;
+    }
+}
+
 }  // namespace

@@ -224,6 +224,70 @@ TEST(Legend, ReversedFlatAndFontlessLegends) {
               0);
 }
 
+TEST(Legend, FitsItsRoomByAShorterBarThenASmallerScale) {
+    const ColourRamp ramp = *findBuiltInRamp("depth");
+    const LegendImage natural = buildLegendImage(ramp, 0, 4, "Water depth [m]", 1);
+    struct Room {
+        int width, height;
+        const char* expected;  // "natural", "shorter bar", "smaller", "none"
+    };
+    const Room rooms[] = {
+        {natural.image.width, natural.image.height, "natural"},
+        {2000, 2000, "natural"},
+        {620, 180, "shorter bar"},
+        {620, 80, "shorter bar"},
+        {100, 380, "smaller"},
+        {620, 40, "smaller"},
+        {10, 10, "none"},
+        {0, 500, "none"},
+    };
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(std::to_string(room.width) + " x " + std::to_string(room.height));
+        const LegendImage fit = buildLegendImageToFit(ramp, 0, 4, "Water depth [m]", 1, room.width, room.height);
+        const std::string kind = room.expected;
+        if (kind == "none") {
+            EXPECT_EQ(fit.image.width, 0);
+            EXPECT_FALSE(fit.error.empty());
+            continue;
+        }
+        EXPECT_LE(fit.image.width, room.width);
+        EXPECT_LE(fit.image.height, room.height);
+        // Min and max stay labelled at the bar's ends, the title above it.
+        ASSERT_GE(fit.tickTexts.size(), 2u);
+        EXPECT_EQ(fit.tickTexts[0], "4");
+        EXPECT_EQ(fit.tickTexts[1], "0");
+        EXPECT_EQ(fit.tickRows[0], fit.bar.top);
+        EXPECT_EQ(fit.tickRows[1], fit.bar.top + fit.bar.height - 1);
+        EXPECT_GT(inkIn(fit.image, fit.title), 10);
+        EXPECT_LE(fit.title.top + fit.title.height, fit.bar.top);
+        EXPECT_EQ(pixelRgb(fit.image, fit.bar.left, fit.bar.top), ramp.entries[255]);
+        EXPECT_EQ(pixelRgb(fit.image, fit.bar.left, fit.bar.top + fit.bar.height - 1), ramp.entries[0]);
+        if (kind == "natural") {
+            EXPECT_EQ(fit.image.pixels, natural.image.pixels);
+        } else if (kind == "shorter bar") {
+            EXPECT_EQ(fit.image.width, natural.image.width);
+            EXPECT_EQ(fit.title.height, natural.title.height);
+            EXPECT_EQ(fit.image.height, room.height);  // as long a bar as the room holds
+            EXPECT_LT(fit.tickTexts.size(), natural.tickTexts.size());
+            // Tick labels do not overprint one another.
+            std::vector<int> rows = fit.tickRows;
+            std::sort(rows.begin(), rows.end());
+            for (size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k] - rows[k - 1], 12);
+        } else {
+            EXPECT_LT(fit.title.height, natural.title.height);
+        }
+    }
+    // A line break in the title starts a new line; a tab is a space.
+    const LegendImage broken = buildLegendImage(ramp, 0, 4, "Water depth\n[m]", 1);
+    EXPECT_EQ(broken.title.height, 2 * natural.title.height);
+    EXPECT_EQ(buildLegendImage(ramp, 0, 4, "Water\tdepth [m]", 1).image.pixels, natural.image.pixels);
+
+    // Enlarged images fit their enlarged room alike.
+    const LegendImage four = buildLegendImageToFit(ramp, 0, 4, "Water depth [m]", 4, 4 * 620, 4 * 180);
+    EXPECT_LE(four.image.height, 4 * 180);
+    EXPECT_NEAR(four.bar.height, 4 * buildLegendImageToFit(ramp, 0, 4, "Water depth [m]", 1, 620, 180).bar.height, 8);
+}
+
 TEST(TextRaster, LinesUpStringsAndSurvivesBadText) {
     std::string error;
     std::optional<Font> font = openFirstFont(defaultFontCandidates(), error);
@@ -247,6 +311,14 @@ TEST(TextRaster, LinesUpStringsAndSurvivesBadText) {
     // Huge or absurd sizes are clamped.
     EXPECT_LE(rasterText(*font, "x", 1 << 30).height, 1300);
     EXPECT_GE(rasterText(*font, "x", -5).height, 1);
+
+    // A tab or line break in one line is a space, not the font's box for a
+    // missing glyph; other control characters are not drawn at all.
+    const TextMask spaced = rasterText(*font, "a b", 12);
+    for (const char* text : {"a\tb", "a\nb", "a\rb", "a\vb", "a\xC2\x85" "b", "a\xE2\x80\xA8" "b"})
+        EXPECT_EQ(rasterText(*font, text, 12).coverage, spaced.coverage) << text;
+    for (const char* text : {"a\x01" "b", "a\x1B" "b", "a\x7F" "b", "a\xC2\x9B" "b"})
+        EXPECT_EQ(rasterText(*font, text, 12).coverage, rasterText(*font, "ab", 12).coverage) << text;
 
     // Drawn text is clipped at the image edges.
     RgbaImage image = makeImage(4, 4, {255, 255, 255}, 0);
