@@ -320,9 +320,10 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
 }
 
 // --probe, --csv, --envelope and --series-range over the steps of the
-// scene's mesh results.
+// scene's mesh results. A step that cannot be read is one failure, however
+// many of them read it (the reader says why each time).
 int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
-    int failures = 0;
+    int failures = 0, stepsUnread = 0;
     if (options.printRange) {
         const MeshLayer& mesh = *meshSeriesLayer(ctx);
         const ValueRange range = mesh.style.rampReady && mesh.style.range == StyleRange::Series
@@ -338,21 +339,27 @@ int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
     if (options.probe) {
         std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
         std::string error;
-        if (!options.csv.empty() &&
-            !writeHydrographCsv(meshHydrograph(ctx, options.probeX, options.probeY), options.csv, error)) {
-            report(error);
-            ++failures;
+        if (!options.csv.empty()) {
+            const std::vector<HydrographRow> rows = meshHydrograph(ctx, options.probeX, options.probeY);
+            stepsUnread = static_cast<int>(
+                std::count_if(rows.begin(), rows.end(), [](const HydrographRow& row) { return !row.readable; }));
+            if (!writeHydrographCsv(rows, options.csv, error)) {
+                report(error);
+                ++failures;
+            }
         }
     }
     if (!options.envelopeDir.empty() && interruptSignal() == 0) {
         std::string error;
+        int leftOut = 0;
         if (!readyFolder(options.envelopeDir, "envelope folder") ||
-            !writeMeshSeriesEnvelope(ctx, options.envelopeDir, options.envelopeCell, error)) {
+            !writeMeshSeriesEnvelope(ctx, options.envelopeDir, options.envelopeCell, error, &leftOut)) {
             if (!error.empty()) report(error);
             ++failures;
         }
+        stepsUnread = std::max(stepsUnread, leftOut);
     }
-    return failures;
+    return failures + stepsUnread;
 }
 
 // The video beside the frames, when asked for; false (counted) when it

@@ -109,6 +109,9 @@ class DamagedMeshResultTest(ViewerTest):
             (["last_cut.txt"], 1, ["mesh result last_cut.nc: the file is cut short after step 2 of 3",
                                    "step 3 lies past the end of the file, which is cut short after step 2",
                                    "vemo-render: could not read step 3 of last_cut.nc"], ""),
+            # The products read every step: the missing one is a failure there too.
+            (["last_cut.txt", "--probe", "55,20", "--csv", "p.csv", "--envelope", "envelope"], 1,
+             ["step 3 lies past the end of the file"], "probe x 55.000 y 20.000: last_cut.nc depth 0\n"),
         ]
         for args, status, lines, out in cases:
             result = self.render(*args, "--quiet")
@@ -117,6 +120,9 @@ class DamagedMeshResultTest(ViewerTest):
                 self.assertIn(line, result.stderr, args)
             self.assertEqual(result.stdout, out, args)
         self.assertEqual(os.listdir(self.path("half")), [])
+        with open(self.path("p.csv")) as csv:
+            self.assertEqual(csv.read().splitlines()[1:], ["last_cut.nc_1,1,0,no-data", "last_cut.nc_2,2,0.5,6",
+                                                           "last_cut.nc_3,3,unreadable,unreadable"])
         # The steps within the file are drawn as from the whole file.
         cut = sorted(os.listdir(self.path("last_cut")))
         self.assertEqual(cut, ["shot_last_cut.nc_1.png", "shot_last_cut.nc_2.png"])
