@@ -114,7 +114,7 @@ class RenderFailureTest(RenderCase):
             process.send_signal(number)
             _, errors = process.communicate(timeout=120)
             self.assertEqual(process.returncode, 128 + number, errors)
-            self.assertRegex(errors, r"^vemo-render: interrupted by %s after \d+ files: the images written are "
+            self.assertRegex(errors, r"^vemo-render: interrupted by %s after \d+ files?: the images written are "
                                      r"kept, temporary files removed\n$" % signal.Signals(number).name)
             names = os.listdir(self.path(out))
             self.assertEqual([n for n in names if not n.startswith("shot_")], [], number)
