@@ -67,16 +67,17 @@ std::vector<HydrographRow> meshHydrograph(const ViewerContext& ctx, double x, do
     return rows;
 }
 
-bool writeMeshSeriesEnvelope(const ViewerContext& ctx, const std::string& dir, double cellSize, std::string& error) {
+bool writeMeshSeriesEnvelope(const ViewerContext& ctx, const std::string& dir, double cellSize, std::string& error,
+                             int* stepsLeftOut) {
     const MeshLayer* mesh = meshSeriesLayer(ctx);
     if (!mesh) {
         error = "no mesh result for an envelope";
         return false;
     }
     MeshEnvelope envelope;
-    if (!computeMeshEnvelope(*mesh->result, envelope, error) ||
-        !writeMeshEnvelope(envelope, mesh->result->mesh, dir + "/envelope.nc", error))
-        return false;
+    if (!computeMeshEnvelope(*mesh->result, envelope, error)) return false;
+    if (stepsLeftOut) *stepsLeftOut = meshSeriesLength(ctx) - envelope.steps;
+    if (!writeMeshEnvelope(envelope, mesh->result->mesh, dir + "/envelope.nc", error)) return false;
     if (cellSize <= 0) return true;
     EnvelopeResult raster;
     return rasteriseMeshEnvelope(mesh->result->mesh, envelope, cellSize, raster, error) &&

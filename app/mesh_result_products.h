@@ -23,5 +23,7 @@ std::vector<HydrographRow> meshHydrograph(const ViewerContext& ctx, double x, do
 // The envelope of the scene's mesh series (readers/mesh_envelope.h) as
 // <dir>/envelope.nc (UGRID), and with cellSize > 0 also rasterised into
 // <dir>/envelope_max.tif, envelope_arrival.tif and envelope_duration.tif.
-// False with a one-line error.
-bool writeMeshSeriesEnvelope(const ViewerContext& ctx, const std::string& dir, double cellSize, std::string& error);
+// False with a one-line error. stepsLeftOut, when given, receives how many
+// steps could not be read (each said why as it was read).
+bool writeMeshSeriesEnvelope(const ViewerContext& ctx, const std::string& dir, double cellSize, std::string& error,
+                             int* stepsLeftOut = nullptr);

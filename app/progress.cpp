@@ -18,17 +18,17 @@ std::string clockText(double seconds) {
     return text;
 }
 
-std::string barLine(const Progress& p, const std::string& name, double elapsed) {
+std::string barLine(const Progress& p, const std::string& name, double sinceFirst) {
     const int cells = 20;
     const int filled = p.total > 0 ? std::min(cells, p.done * cells / p.total) : cells;
     std::string bar = "[" + std::string(filled, '#') + std::string(cells - filled, '.') + "] " +
                       std::to_string(p.done) + "/" + std::to_string(p.total);
     std::string tail;
-    if (elapsed > 0 && p.done > 0) {
-        const double rate = p.done / elapsed;
+    if (sinceFirst > 0 && p.done > 1) {
+        const double rate = (p.done - 1) / sinceFirst;
         char text[64];
         std::snprintf(text, sizeof text, " %.1f files/s %s left", rate,
-                      clockText(std::max(0, p.total - p.done) / rate).c_str());
+                      clockText(std::max(0, p.total - p.done + 1) / rate).c_str());
         tail = text;
     }
     // The line must never wrap, or "\r" no longer returns to its start: the
@@ -69,10 +69,12 @@ Progress startProgress(FILE* stream, int total, bool quiet, double (*now)()) {
 void progressStep(Progress& progress, const std::string& name) {
     ++progress.done;
     if (progress.style == ProgressStyle::Quiet) return;
+    const double now = progress.now();
+    if (progress.done == 1) progress.firstSeconds = now;
     if (progress.style == ProgressStyle::Lines) {
         std::fprintf(progress.stream, "%d/%d %s\n", progress.done, progress.total, name.c_str());
     } else {
-        std::string line = barLine(progress, name, progress.now() - progress.startSeconds);
+        std::string line = barLine(progress, name, now - progress.firstSeconds);
         // Spaces over whatever a longer earlier line left on the right.
         line.resize(static_cast<size_t>(std::max(progress.columns - 1, 1)), ' ');
         std::fprintf(progress.stream, "\r%s", line.c_str());

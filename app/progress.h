@@ -18,6 +18,7 @@ struct Progress {
     int total = 0;
     int done = 0;
     double startSeconds = 0;
+    double firstSeconds = 0;    // when the first item was begun
     double (*now)() = nullptr;  // seconds on a steady clock; tests pass their own
     int columns = 80;           // of the terminal, for the bar
 };
@@ -30,10 +31,14 @@ double steadySeconds();
 // Lines. The clock starts now.
 Progress startProgress(FILE* stream, int total, bool quiet, double (*now)() = steadySeconds);
 
-// Counts one more item done and reports it, flushed at once.
+// Counts one more item, begun now (read, about to be drawn), and reports it,
+// flushed at once.
 // Bar: "\r[#####.....] 3/20 depth_003.tif 2.5 files/s 0:07 left", cut to fit
-// the terminal's width and padded to overwrite a longer previous line; the
-// rate and time left show once some time has passed.
+// the terminal's width and padded to overwrite a longer previous line. The
+// rate shows from the second item on, over the items begun since the first:
+// the first comes after a read alone, sooner than any later one, and its
+// time would make a rate several times too high. The time left counts the
+// item begun now.
 // Lines: "3/20 depth_003.tif\n".
 void progressStep(Progress& progress, const std::string& name);
 

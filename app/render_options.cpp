@@ -456,11 +456,19 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
     std::string scene;
     int scenes = 0;
     std::vector<const OptionSpec*> given;
+    // The word after an option whose value may be left out, when the option
+    // refused it: a second "scene file" is then most likely that value.
+    int refusedAt = 0;
+    std::string refusal;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (++scenes == 2) {
-                error = "more than one scene file: '" + scene + "' and '" + argument + "'";
+                if (refusedAt > 0)
+                    error = refusal + " (so taken as a scene file, beside '" +
+                            (refusedAt == i ? scene : argument) + "')";
+                else
+                    error = "more than one scene file: '" + scene + "' and '" + argument + "'";
                 return false;
             }
             scene = argument;
@@ -488,7 +496,13 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
         } else if (spec->valueWhenOmitted) {
             value = spec->valueWhenOmitted;
             RenderOptions trial = options;
-            if (i + 1 < argc && argv[i + 1] && spec->apply(argv[i + 1], trial).empty()) value = argv[++i];
+            if (i + 1 < argc && argv[i + 1]) {
+                const std::string next = argv[i + 1];
+                const std::string why = spec->apply(next, trial);
+                if (why.empty()) value = argv[++i];
+                else if (!optionsEnded && !next.empty() && next[0] != '-')
+                    refusedAt = i + 1, refusal = name + ": '" + next + "' " + why;
+            }
         } else if (i + 1 < argc && argv[i + 1]) {
             value = argv[++i];
         } else {

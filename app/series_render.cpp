@@ -55,9 +55,11 @@
 
 namespace {
 
+const char* const messagePrefix = "vemo-render: ";
+
 // One line of vemo-render's own on standard error.
 void report(const std::string& message) {
-    std::fprintf(stderr, "vemo-render: %s\n", message.c_str());
+    std::fprintf(stderr, "%s%s\n", messagePrefix, message.c_str());
     std::fflush(stderr);
 }
 
@@ -162,7 +164,7 @@ struct ImageSink {
 void submitImage(ImageSink& sink, std::shared_ptr<CapturedImage> image, const std::string& path) {
     sink.settle();
     sink.pending = std::async(std::launch::async, [&sink, image, path] {
-        bool ok = writeCapturedPng(path, *image, ExistingImage::Replace, stderr);
+        bool ok = writeCapturedPng(path, *image, ExistingImage::Replace, stderr, messagePrefix);
         if (sink.videoOpen && !sink.videoFailed) {
             std::string error;
             if (!addVideoFrame(sink.video, image->rgb.data(), error)) {
@@ -210,9 +212,23 @@ bool nothingDrawn(const CapturedImage& image, bool blackBackground) {
 
 // How a run went, for its status and its closing line.
 struct RunTally {
-    long long files = 0;  // series files read or drawn, or 1 for a still
+    long long files = 0;   // series files read or drawn, or 1 for a still
+    long long frames = 0;  // frames drawn and handed on to be written
     int failures = 0;
 };
+
+// What the run got through, for its closing line and an interruption's:
+// "7 files", or with several frames per file "20 frames (7 files)", since
+// a file's frames may be cut short.
+std::string tallyText(const RunTally& tally, const RenderOptions& options) {
+    const auto count = [](long long n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    if (options.still) return count(tally.files, "image");
+    if (drawsFrames(options) && options.framesPerStep > 1)
+        return count(tally.frames, "frame") + " (" + count(tally.files, "file") + ")";
+    return count(tally.files, "file");
+}
 
 void renderStill(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir, RunTally& tally) {
     int counter = 0;
@@ -231,7 +247,7 @@ void renderStill(ViewerContext& ctx, const RenderOptions& options, const std::st
         report(path + ": nothing drawn, every pixel is background");
         ++tally.failures;
     }
-    if (!writeCapturedPng(path, image, existing, stderr)) ++tally.failures;
+    if (!writeCapturedPng(path, image, existing, stderr, messagePrefix)) ++tally.failures;
     else if (!options.quiet) std::fprintf(stderr, "%s\n", path.c_str());
 }
 
@@ -291,9 +307,10 @@ int seriesProducts(const ViewerContext& ctx, const RenderOptions& options, const
 }
 
 // --probe, --csv, --envelope and --series-range over the steps of the
-// scene's mesh results.
+// scene's mesh results. A step that cannot be read is one failure, however
+// many of them read it (the reader says why each time).
 int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
-    int failures = 0;
+    int failures = 0, stepsUnread = 0;
     if (options.printRange) {
         const MeshLayer& mesh = *meshSeriesLayer(ctx);
         const ValueRange range = mesh.style.rampReady && mesh.style.range == StyleRange::Series
@@ -309,21 +326,27 @@ int meshSeriesProducts(const ViewerContext& ctx, const RenderOptions& options) {
     if (options.probe) {
         std::printf("%s\n", probeLine(ctx, options.probeX, options.probeY).c_str());
         std::string error;
-        if (!options.csv.empty() &&
-            !writeHydrographCsv(meshHydrograph(ctx, options.probeX, options.probeY), options.csv, error)) {
-            report(error);
-            ++failures;
+        if (!options.csv.empty()) {
+            const std::vector<HydrographRow> rows = meshHydrograph(ctx, options.probeX, options.probeY);
+            stepsUnread = static_cast<int>(
+                std::count_if(rows.begin(), rows.end(), [](const HydrographRow& row) { return !row.readable; }));
+            if (!writeHydrographCsv(rows, options.csv, error)) {
+                report(error);
+                ++failures;
+            }
         }
     }
     if (!options.envelopeDir.empty() && interruptSignal() == 0) {
         std::string error;
+        int leftOut = 0;
         if (!readyFolder(options.envelopeDir, "envelope folder") ||
-            !writeMeshSeriesEnvelope(ctx, options.envelopeDir, options.envelopeCell, error)) {
+            !writeMeshSeriesEnvelope(ctx, options.envelopeDir, options.envelopeCell, error, &leftOut)) {
             if (!error.empty()) report(error);
             ++failures;
         }
+        stepsUnread = std::max(stepsUnread, leftOut);
     }
-    return failures;
+    return failures + stepsUnread;
 }
 
 // The video beside the frames, when asked for; false (counted) when it
@@ -374,6 +397,7 @@ void captureFrame(ViewerContext& ctx, const RenderOptions& options, const std::o
     }
     if (font) drawLabel(*image, *font, label, options.factor);
     submitImage(sink, image, path);
+    ++tally.frames;
 }
 
 void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::vector<std::string>& names,
@@ -608,6 +632,22 @@ bool replaceableOutputs(const RenderOptions& options) {
     return ok;
 }
 
+// The folder of --still FILE, before the scene is loaded and drawn: found
+// missing only at the write, it would cost the whole rendering.
+bool stillFolderReady(const RenderOptions& options) {
+    if (options.stillPath.empty()) return true;
+    const size_t slash = options.stillPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : options.stillPath.substr(0, slash);
+    struct stat info;
+    std::string why;
+    if (stat(folder.c_str(), &info) != 0) why = std::strerror(errno);
+    else if (!S_ISDIR(info.st_mode)) why = "it is no folder";
+    else if (access(folder.c_str(), W_OK | X_OK) != 0) why = "it is not writable";
+    if (why.empty()) return true;
+    report("cannot write " + options.stillPath + " into folder " + folder + ": " + why);
+    return false;
+}
+
 // The files of the first tif_dir, and a line (and a failure) for each entry
 // that looks like one but is no regular file.
 bool listSeries(const TifDirSource& source, std::vector<std::string>& names, RunTally& tally) {
@@ -650,13 +690,21 @@ bool timesForLabel(const RenderOptions& options, const SeriesTimeRule& rule, con
 }
 
 // Everything after the scene is loaded: the series products, then the
-// frames or the still. Returns false when the run could not start.
-bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& tally) {
+// frames or the still. meshResultLines counts the scene's mesh_result lines,
+// read or not. Returns false when the run could not start.
+bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, int meshResultLines, RunTally& tally) {
     const bool frames = drawsFrames(options);
     const bool series = frames || options.probe || !options.envelopeDir.empty() || options.printRange;
     const bool meshSeries = series && meshSeriesLayer(ctx);
     std::vector<std::string> names;
     if (series && !meshSeries) {
+        if (ctx.layers.tifDirs.empty() && meshResultLines > 0) {
+            // Their lines said why; the series they were meant to be is missing, not a tif_dir.
+            report(std::string(meshResultLines == 1 ? "the scene's mesh_result could not be read"
+                                                    : "no mesh_result of the scene could be read") +
+                   (frames ? ": no series to render" : ": nothing for --probe, --envelope or --series-range"));
+            return false;
+        }
         if (frames && ctx.layers.grids.empty()) {
             report("the scene has no grid to draw a series on");
             return false;
@@ -705,7 +753,7 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, RunTally& 
 
 int renderWithOptions(const RenderOptions& options) {
     const double start = steadySeconds();
-    if (!replaceableOutputs(options)) return 1;
+    if (!stillFolderReady(options) || !replaceableOutputs(options)) return 1;
     routeMessages(options.verbose);
     const std::optional<std::string> sceneText = readSceneText(options.scene);
     if (!sceneText) {
@@ -715,6 +763,9 @@ int renderWithOptions(const RenderOptions& options) {
     }
     SceneDescription scene = parseSceneLines(numberedSceneLinesOf(*sceneText));
     for (const std::string& line : scene.ignored) report(line);
+    int meshResultLines = 0;
+    for (const SceneLayerEntry& entry : scene.layers)
+        if (const MeshLayer* mesh = std::get_if<MeshLayer>(&entry); mesh && mesh->result) ++meshResultLines;
     takeGivenView(scene, options);
     if (!options.cameraPath.empty()) scene.cameraPathFile = options.cameraPath;
     applyFurnitureOptions(options, scene.furniture);
@@ -746,24 +797,23 @@ int renderWithOptions(const RenderOptions& options) {
     } else {
         ctx.view.lightingProgram = setupShaders();
         ctx.view.rampLightingProgram = setupRampShaders();
-        started = fitGivenView(ctx, options) && renderPrepared(ctx, options, tally);
+        started = fitGivenView(ctx, options) && renderPrepared(ctx, options, meshResultLines, tally);
     }
     ctx = ViewerContext{};
     gl = HeadlessGLContext{};
     setMessageSink(nullptr);
     if (const int signal = interruptSignal()) {
         removeLiveTemporaries();
-        report(std::string("interrupted by ") + signalName(signal) + " after " + std::to_string(tally.files) +
-             " files: the images written are kept, temporary files removed");
+        report(std::string("interrupted by ") + signalName(signal) + " after " + tallyText(tally, options) +
+               ": the images written are kept, temporary files removed");
         return 128 + signal;
     }
     if (!started) return 1;
     if (!options.quiet) {
         char line[160];
-        std::snprintf(line, sizeof line, "%lld %s%s, %.1f s, %d failure%s", tally.files,
-                      options.still ? "image" : "file", tally.files == 1 ? "" : "s", steadySeconds() - start,
-                      tally.failures, tally.failures == 1 ? "" : "s");
-        report(line);
+        std::snprintf(line, sizeof line, ", %.1f s, %d failure%s", steadySeconds() - start, tally.failures,
+                      tally.failures == 1 ? "" : "s");
+        report(tallyText(tally, options) + line);
     }
     return tally.failures == 0 ? 0 : 1;
 }

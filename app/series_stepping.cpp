@@ -75,13 +75,17 @@ bool stepSeries(ViewerContext& ctx, ViewerSession& session, int delta) {
     SeriesCursor& cursor = session.series;
     if (!listSessionSeries(ctx, cursor)) return false;
     const int count = static_cast<int>(cursor.names.size());
-    const int target = cursor.current < 0 ? 0 : cursor.current + delta;
+    const MeshLayer* meshSeries = meshSeriesLayer(ctx);
+    // Mesh results show a step from the start (step 1): stepping goes on
+    // from it. No file of a raster series is on screen before the first step.
+    const int current = cursor.current < 0 && meshSeries ? meshSeries->result->shown.step : cursor.current;
+    const int target = current < 0 ? 0 : current + delta;
     if (target < 0 || target >= count) {
-        say("series " + std::string(target < 0 ? "start" : "end") + ": step " + std::to_string(cursor.current + 1) +
+        say("series " + std::string(target < 0 ? "start" : "end") + ": step " + std::to_string(current + 1) +
             " / " + std::to_string(count));
         return false;
     }
-    if (meshSeriesLayer(ctx)) {
+    if (meshSeries) {
         MeshStepRead ready = takeMeshStepAhead(cursor.meshAhead, target);
         showMeshSeriesStep(ctx, target, &ready);
         startMeshStepAhead(ctx, cursor.meshAhead, target + (delta < 0 ? -1 : 1));

@@ -8,8 +8,9 @@
 #include "model/context.h"
 
 // Steps through the series in natural order by delta files (+1 next, -1
-// previous), clamped to the series; the first step of either direction shows
-// file 1. The file is shown as every series path shows it (app/series_grid.h,
+// previous), clamped to the series. The first step of either direction shows
+// file 1 of a raster series, none of whose files is on screen before; mesh
+// results go on from the step they show (step 1 at start-up). The file is shown as every series path shows it (app/series_grid.h,
 // SeriesPlace::seriesLayer); camera and display modes stay. Prints
 // "step k / N  <name>". The following file is prepared ahead on a worker
 // thread; only its upload waits for the step. Returns false (with a line

@@ -10,3 +10,7 @@ LineEnd readBoundedLine(FILE* file, std::string& line, size_t limit) {
         line.push_back(static_cast<char>(c));
     }
 }
+
+void dropByteOrderMark(std::string& firstLine) {
+    if (firstLine.compare(0, 3, "\xEF\xBB\xBF") == 0) firstLine.erase(0, 3);
+}

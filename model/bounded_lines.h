@@ -18,3 +18,7 @@ enum class LineEnd {
 
 // Reads the next line of file without its '\n' into line (at most limit bytes).
 LineEnd readBoundedLine(FILE* file, std::string& line, size_t limit = maxLineBytes);
+
+// Drops a UTF-8 byte-order mark from the start of a file's first line: some
+// editors write one, and it is no part of the text.
+void dropByteOrderMark(std::string& firstLine);

@@ -87,6 +87,9 @@ struct MeshResult {
     std::string originText;
     // The open NetCDF file (its id), closed when the last copy goes away.
     std::shared_ptr<const int> netcdf;
+    // A classic NetCDF file cut short holds only its first recordsInFile
+    // records (the steps of its record variables); -1: it holds all.
+    int64_t recordsInFile = -1;
 };
 
 inline int64_t meshFaceCount(const MeshResult& mesh) {

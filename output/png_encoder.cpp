@@ -108,7 +108,8 @@ bool writePng(const std::string& path, const RgbRows& image, const PngWriteOptio
     }
     if (why.empty()) return true;
     if (options.messages) {
-        std::fprintf(options.messages, "could not write image %s: %s\n", path.c_str(), why.c_str());
+        std::fprintf(options.messages, "%scould not write image %s: %s\n",
+                     options.messagePrefix ? options.messagePrefix : "", path.c_str(), why.c_str());
         std::fflush(options.messages);
     }
     return false;

@@ -39,6 +39,7 @@ struct PngWriteOptions {
     int threads = 0;
     ExistingImage existing = ExistingImage::Replace;
     FILE* messages = stdout;  // where the failure line goes; nullptr: nowhere
+    const char* messagePrefix = "";  // before the failure line ("vemo-render: ")
 };
 
 // Encodes the image as 8-bit RGB PNG into ".<name>.tmp-XXXXXX" in the target's

@@ -35,7 +35,7 @@ bool captureScreenshot(ViewerContext& ctx, const std::string& fileName, int fact
 }
 
 bool writeCapturedPng(const std::string& path, const CapturedImage& image, ExistingImage existing,
-                      FILE* messages) {
+                      FILE* messages, const char* prefix) {
     RgbRows rows;
     rows.width = image.width;
     rows.height = image.height;
@@ -43,5 +43,6 @@ bool writeCapturedPng(const std::string& path, const CapturedImage& image, Exist
     PngWriteOptions options;
     options.existing = existing;
     options.messages = messages;
+    options.messagePrefix = prefix;
     return writePng(path, rows, options);
 }

@@ -19,9 +19,9 @@ bool captureScreenshot(ViewerContext& ctx, const std::string& fileName, int fact
                        ExistingImage existing);
 
 // Writes a captured image with writePng at its defaults; the failure line
-// goes to messages.
+// goes to messages, after prefix.
 bool writeCapturedPng(const std::string& path, const CapturedImage& image, ExistingImage existing,
-                      FILE* messages);
+                      FILE* messages, const char* prefix = "");
 
 // Copies one bottom-up RGB tile (a from the left, b from the bottom) of a
 // k x k tiled image into top-down colour planes of width k * tileWidth.

@@ -120,6 +120,7 @@ bool readCameraPathFile(const std::string& file, CameraPath& path, std::string& 
             error = "camera path " + file + " line " + std::to_string(number) + ": longer than 1 MB";
             return false;
         }
+        if (number == 1) dropByteOrderMark(line);
         text += line;
         if (ending == LineEnd::endOfInput) break;
         text += '\n';

@@ -279,6 +279,15 @@ static bool readComponent(const MeshResult& mesh, const MeshQuantity& quantity, 
         error = "variable " + variable + " is gone";
         return false;
     }
+    int unlimited = -1;
+    if (quantity.timeVarying && step >= mesh.recordsInFile && mesh.recordsInFile >= 0 &&
+        nc_inq_unlimdim(ncid, &unlimited) == NC_NOERR && !ncDimensions(ncid, varid).empty() &&
+        ncDimensions(ncid, varid)[0] == unlimited) {
+        // The library would read the missing part as zeros.
+        error = "step " + std::to_string(step + 1) + " lies past the end of the file, which is cut short after step " +
+                std::to_string(mesh.recordsInFile);
+        return false;
+    }
     size_t start[2] = {static_cast<size_t>(step), 0}, counts[2] = {1, count};
     const int status = quantity.timeVarying ? nc_get_vara_float(ncid, varid, start, counts, values)
                                             : nc_get_vara_float(ncid, varid, start + 1, counts + 1, values);

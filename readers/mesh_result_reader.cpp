@@ -15,6 +15,7 @@
 #include "model/huge_pages.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
+#include "readers/netcdf_extent.h"
 #include "readers/netcdf_file.h"
 #include "readers/side_work.h"
 
@@ -130,6 +131,18 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
             nc_close(*id);
             delete id;
         });
+        const NetcdfExtent extent = netcdfExtent(ncid, path);
+        if (extent.known && extent.fileBytes < extent.fixedEnd) {
+            error = "a damaged NetCDF file: it ends after " + std::to_string(extent.fileBytes) +
+                    " bytes, where its header and fixed-size data need " + std::to_string(extent.fixedEnd);
+            return false;
+        }
+        if (netcdfRecordsInFile(extent) < extent.records) {
+            mesh.recordsInFile = netcdfRecordsInFile(extent);
+            emitMessage(MessageKind::Problem, "mesh result %s: the file is cut short after step %lld of %lld\n",
+                        path.c_str(), static_cast<long long>(mesh.recordsInFile),
+                        static_cast<long long>(extent.records));
+        }
         if (hasTopology(ncid)) {
             mesh.format = MeshResultFormat::Ugrid;
             if (!openUgrid(ncid, mesh, roles, error)) return false;

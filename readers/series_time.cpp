@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "model/bounded_lines.h"
+
 namespace {
 
 // A plain decimal number, nothing around it ("12", "-3.5", "1e3"; not " 1", "inf").
@@ -72,6 +74,7 @@ bool timesFromFile(const SeriesTimeRule& rule, const std::vector<std::string>& n
             error = where + "longer than 4096 characters";
             return false;
         }
+        if (number == 1) dropByteOrderMark(text);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         const size_t hash = text.find('#');
         if (hash != std::string::npos) text.erase(hash);

@@ -28,13 +28,16 @@ class MeshResultSeriesTest(ViewerTest):
 
     def test_key_n_and_stepping_give_vemo_renders_frames(self):
         viewer = self.start_scene(self.scene)
-        viewer.key("period", "period")
+        # Step 1 is on screen from the start: the first . shows step 2.
+        viewer.key("m", "period", "m")
         viewer.wait_for(r"step 2 / 3  sloped_bed\.nc_2  2026-03-01 00:30:00\n")
         viewer.key("n")
         viewer.wait_for(r"sloped_bed\.nc_3\n")
         viewer.position()  # handled after n: every image is written
         self.assertEqual(viewer.quit(), 0)
-        self.assertEqual(sorted(os.listdir(self.path("out"))), SHOTS)
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["screenshot_0.png", "screenshot_1.png"] + SHOTS)
+        before, after = (read_png(self.path("out/screenshot_%d.png" % k)) for k in (0, 1))
+        self.assertFalse(np.array_equal(before, after), "the first . changes the picture")
         shots = {name: read_png(self.path("out/" + name)) for name in SHOTS}
 
         os.mkdir(self.path("headless"))
@@ -53,7 +56,7 @@ class MeshResultSeriesTest(ViewerTest):
         # Each step reads the next one ahead on a worker; turning round
         # must not show the step read ahead in the other direction.
         viewer = self.start_scene(self.scene)
-        viewer.key("period", "period", "comma")
+        viewer.key("period", "comma")
         viewer.wait_for(r"step 2 / 3  sloped_bed\.nc_2 .*\n(.*\n)*step 1 / 3 ")
         viewer.key("m")
         viewer.position()
@@ -71,3 +74,59 @@ class MeshResultSeriesTest(ViewerTest):
         frame = read_png(self.path("headless/" + SHOTS[0])).astype(int)
         self.assertEqual(frame.shape, shown.shape)
         self.assertLessEqual(int(np.abs(frame - shown).max()), 1)
+
+
+class DamagedMeshResultTest(ViewerTest):
+    """A classic NetCDF file cut short opens, and the library reads its
+    missing part as zeros: the cut must show as failures, not as dry steps."""
+
+    def setUp(self):
+        super().setUp()
+        make_mesh_results.sloped_bed(self.path("whole.nc"), file_format="NETCDF3_CLASSIC")
+        size = os.path.getsize(self.path("whole.nc"))
+        for name, length in (("half.nc", size // 2), ("last_cut.nc", size - 300)):
+            with open(self.path("whole.nc"), "rb") as whole, open(self.path(name), "wb") as cut:
+                cut.write(whole.read(length))
+        for name in ("whole", "half", "last_cut"):
+            self.write(name + ".txt", "mesh_result %s.nc depth 0 80 255\nout_dir %s\npos 50 -60 80\n"
+                                      "angles 0 -40\n" % (name, name))
+            os.mkdir(self.path(name))
+
+    def render(self, *args):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=env, capture_output=True, text=True,
+                              timeout=300)
+
+    def test_a_file_cut_short_fails_where_it_is_cut(self):
+        whole = self.render("whole.txt", "--quiet")
+        self.assertEqual(whole.returncode, 0, whole.stderr)
+        # (arguments, status, lines on stderr, stdout)
+        cases = [
+            (["half.txt"], 1, ["mesh result half.nc: a damaged NetCDF file: it ends after ",
+                               "vemo-render: the scene's mesh_result could not be read: no series to render"], ""),
+            (["half.txt", "--probe", "5,25"], 1,
+             ["vemo-render: the scene's mesh_result could not be read: nothing for --probe"], ""),
+            (["last_cut.txt"], 1, ["mesh result last_cut.nc: the file is cut short after step 2 of 3",
+                                   "step 3 lies past the end of the file, which is cut short after step 2",
+                                   "vemo-render: could not read step 3 of last_cut.nc"], ""),
+            # The products read every step: the missing one is a failure there too.
+            (["last_cut.txt", "--probe", "55,20", "--csv", "p.csv", "--envelope", "envelope"], 1,
+             ["step 3 lies past the end of the file"], "probe x 55.000 y 20.000: last_cut.nc depth 0\n"),
+        ]
+        for args, status, lines, out in cases:
+            result = self.render(*args, "--quiet")
+            self.assertEqual(result.returncode, status, (args, result.stderr))
+            for line in lines:
+                self.assertIn(line, result.stderr, args)
+            self.assertEqual(result.stdout, out, args)
+        self.assertEqual(os.listdir(self.path("half")), [])
+        with open(self.path("p.csv")) as csv:
+            self.assertEqual(csv.read().splitlines()[1:], ["last_cut.nc_1,1,0,no-data", "last_cut.nc_2,2,0.5,6",
+                                                           "last_cut.nc_3,3,unreadable,unreadable"])
+        # The steps within the file are drawn as from the whole file.
+        cut = sorted(os.listdir(self.path("last_cut")))
+        self.assertEqual(cut, ["shot_last_cut.nc_1.png", "shot_last_cut.nc_2.png"])
+        for k in (1, 2):
+            self.assertTrue(np.array_equal(read_png(self.path("last_cut/shot_last_cut.nc_%d.png" % k)),
+                                           read_png(self.path("whole/shot_whole.nc_%d.png" % k))), k)
+

@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import signal
 import stat
 import subprocess
@@ -113,7 +114,7 @@ class RenderFailureTest(RenderCase):
             process.send_signal(number)
             _, errors = process.communicate(timeout=120)
             self.assertEqual(process.returncode, 128 + number, errors)
-            self.assertRegex(errors, r"^vemo-render: interrupted by %s after \d+ files: the images written are "
+            self.assertRegex(errors, r"^vemo-render: interrupted by %s after \d+ files?: the images written are "
                                      r"kept, temporary files removed\n$" % signal.Signals(number).name)
             names = os.listdir(self.path(out))
             self.assertEqual([n for n in names if not n.startswith("shot_")], [], number)
@@ -121,20 +122,64 @@ class RenderFailureTest(RenderCase):
             for name in names:
                 self.assertEqual(read_png(self.path(out + "/" + name)).shape, (2000, 2000, 3), name)
 
+    def test_a_still_that_cannot_be_written_is_refused_before_the_scene_is_drawn(self):
+        self.write("notes.txt", "not a folder")
+        cases = [
+            (["--still", "nowhere/overview.png"], 1,
+             "vemo-render: cannot write nowhere/overview.png into folder nowhere: No such file or directory\n"),
+            (["--still", "notes.txt/overview.png"], 1,
+             "vemo-render: cannot write notes.txt/overview.png into folder notes.txt: it is no folder\n"),
+            (["--still", "overview.jpg"], 2,
+             "vemo-render: --still: 'overview.jpg' is not a file name ending in .png (so taken as a scene file, "
+             "beside 'scene.txt')\nTry 'vemo-render --help'.\n"),
+        ]
+        for args, status, errors in cases:
+            # The whole of stderr: no closing line, so nothing was drawn.
+            result = self.render("scene.txt", *args)
+            self.assertEqual((result.returncode, result.stderr), (status, errors), args)
+        self.assertEqual(os.listdir(self.path("out")), [])
+        self.assertFalse(os.path.exists(self.path("overview.jpg")))
+
+    def test_an_interrupted_run_of_several_frames_a_file_counts_its_frames(self):
+        for step in range(4, 40):
+            depth = [[0.1 * step] * 60 for _ in range(50)]
+            write_raster(self.path("series/depth_%d.tif" % step), depth, x0=X0, ytop=Y0 + 50)
+        process = subprocess.Popen([RENDER, "scene.txt", "--factor", "2", "--frames-per-step", "3"], cwd=self.dir,
+                                   env=no_display_env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        deadline = time.time() + 120
+        while time.time() < deadline and len([n for n in os.listdir(self.path("out")) if n.endswith(".png")]) < 4:
+            time.sleep(0.02)
+        process.send_signal(signal.SIGINT)
+        _, errors = process.communicate(timeout=120)
+        self.assertEqual(process.returncode, 128 + signal.SIGINT, errors)
+        counted = re.search(r"vemo-render: interrupted by SIGINT after (\d+) frames \((\d+) files\): ", errors)
+        self.assertIsNotNone(counted, errors)
+        frames = sorted(os.listdir(self.path("out")))
+        self.assertEqual(frames, ["frame_%06d.png" % k for k in range(1, len(frames) + 1)])
+        self.assertEqual(int(counted.group(1)), len(frames))
+        self.assertEqual(int(counted.group(2)), (len(frames) + 2) // 3)
+
     def test_the_readme_video_recipe_runs_clean(self):
         with open(os.path.join(os.path.dirname(__file__), "../../README.md")) as f:
             readme = f.read()
         block = re.search(r"\n\n((?:    .*\n)*    .*frames\.txt.*\n(?:    .*\n)*)", readme).group(1)
-        result = self.render("scene.txt", "--quiet", "--size", "201x150")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        recipe = subprocess.run(["bash", "-e"], input=block.replace("\n    ", "\n")[4:], cwd=self.dir,
-                                capture_output=True, text=True, timeout=120)
-        self.assertEqual((recipe.returncode, recipe.stdout, recipe.stderr), (0, "", ""), block)
-        count = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                "-show_entries", "stream=nb_read_frames,width", "-of", "csv=p=0",
-                                self.path("out/flood.mp4")], capture_output=True, text=True, timeout=60)
-        self.assertEqual(count.stdout.strip(), "200,3")
-
+        recipe = block.replace("\n    ", "\n")[4:]
+        # The names the text gives for frames written with --frames-per-step.
+        named = re.search(r"`--frames-per-step` are `frame_000001\.png`, …: list\s+`(frame_\*\.png)` in place of\s+"
+                          r"`(shot_\*\.png)`", readme)
+        self.assertIsNotNone(named, "the recipe names the frames --frames-per-step writes")
+        for args, lines, frames in [([], recipe, 3),
+                                    (["--frames-per-step", "2"], recipe.replace(named.group(2), named.group(1)), 6)]:
+            shutil.rmtree(self.path("out"))
+            result = self.render("scene.txt", "--quiet", "--size", "201x150", "--out", "out", *args)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            run = subprocess.run(["bash", "-e"], input=lines, cwd=self.dir, capture_output=True, text=True,
+                                 timeout=120)
+            self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "", ""), lines)
+            count = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=nb_read_frames,width", "-of", "csv=p=0",
+                                    self.path("out/flood.mp4")], capture_output=True, text=True, timeout=60)
+            self.assertEqual(count.stdout.strip(), "200,%d" % frames, args)
 
 if __name__ == "__main__":
     unittest.main()

@@ -110,11 +110,12 @@ def sww(path, *, moving_bed=False):
 SLOPE_LEVELS = [4.0, 6.0, 8.0]
 
 
-def sloped_bed(path, with_bed=True):
+def sloped_bed(path, with_bed=True, file_format="NETCDF4"):
     """A 100 x 50 m triangle mesh (10 m cells, two triangles each) over a bed
     rising 0.1 eastwards from 0, under a level water surface at 4, 6 and 8 m:
     node depths max(0, level - bed), so the water reaches x = 40, 60 and 80.
-    Speed on faces: the face's number plus its step, tenths."""
+    Speed on faces: the face's number plus its step, tenths. file_format as
+    netCDF4.Dataset takes it (NETCDF3_CLASSIC: the steps are records, last)."""
     columns, rows = 11, 6
     xs = np.array([10.0 * i for j in range(rows) for i in range(columns)])
     ys = np.array([10.0 * j for j in range(rows) for i in range(columns)])
@@ -124,7 +125,7 @@ def sloped_bed(path, with_bed=True):
             a, b = j * columns + i, j * columns + i + 1
             c, d = b + columns, a + columns
             faces += [[a, b, c], [a, c, d]]
-    with netCDF4.Dataset(path, "w") as nc:
+    with netCDF4.Dataset(path, "w", format=file_format) as nc:
         nc.Conventions = "CF-1.8 UGRID-1.0"
         nc.createDimension("nNodes", len(xs))
         nc.createDimension("nFaces", len(faces))
@@ -175,6 +176,15 @@ def main(folder):
     sloped_bed(f"{folder}/sloped_bed.nc")
     sloped_bed(f"{folder}/depth_without_bed.nc", with_bed=False)
     sww(f"{folder}/moving_bed.sww", moving_bed=True)
+    # Classic layouts, whose length the header tells.
+    sloped_bed(f"{folder}/sloped_bed_classic.nc", file_format="NETCDF3_CLASSIC")
+    sloped_bed(f"{folder}/sloped_bed_64bit.nc", file_format="NETCDF3_64BIT_OFFSET")
+    with netCDF4.Dataset(f"{folder}/one_record_variable.nc", "w", format="NETCDF3_CLASSIC") as nc:
+        nc.title = "a lone record variable of shorts is not padded within its record"
+        nc.createDimension("n", 3)
+        nc.createDimension("time", None)
+        nc.createVariable("x", "f8", ("n",))[:] = [1, 2, 3]
+        nc.createVariable("level", "i2", ("time", "n"))[:] = [[1, 2, 3], [4, 5, 6]]
     # Malformed files: one fault each.
     ugrid(f"{folder}/no_node_coordinates.nc", topology_attrs={"node_coordinates": None})
     ugrid(f"{folder}/no_face_node_connectivity.nc", topology_attrs={"face_node_connectivity": None})

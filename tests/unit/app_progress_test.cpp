@@ -57,19 +57,24 @@ TEST(Progress, OnATerminalDrawsOneBarInPlaceWithRateAndTimeLeft) {
     EXPECT_EQ(progress.style, ProgressStyle::Bar);
     EXPECT_EQ(progress.columns, 72);
 
-    fakeSeconds = 102;  // 1 file in 2 s: 0.5 files/s, 3 left take 6 s
+    // The first file is begun once it is read, before any drawing: its 0.5 s
+    // say nothing of the 2 s each file takes, and no rate is shown yet.
+    fakeSeconds = 100.5;
     progressStep(progress, "depth_001.tif");
-    fakeSeconds = 104;
+    fakeSeconds = 102.5;  // one file in 2 s: 0.5 files/s, files 2 to 4 take 6 s
+    progressStep(progress, "depth_002.tif");
+    fakeSeconds = 104.5;
     progressStep(progress, "a_name_far_too_long_to_fit_on_the_line_beside_the_figures_" + std::string(40, 'x') + ".tif");
     finishProgress(progress);
     std::vector<std::string> states = barStates(drain(master));
-    ASSERT_EQ(states.size(), 3u);
-    EXPECT_EQ(states[0].substr(0, states[0].find_last_not_of(' ') + 1),
-              "[#####...............] 1/4 depth_001.tif 0.5 files/s 0:06 left");
-    EXPECT_EQ(states[1].rfind("[##########..........] 2/4 a_name_far", 0), 0u) << states[1];
-    EXPECT_NE(states[1].find("... 0.5 files/s 0:04 left"), std::string::npos) << states[1];
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(states[i].size(), 71u) << "never wraps, always overwrites";
-    EXPECT_EQ(states[2], "\n");
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0].substr(0, states[0].find_last_not_of(' ') + 1), "[#####...............] 1/4 depth_001.tif");
+    EXPECT_EQ(states[1].substr(0, states[1].find_last_not_of(' ') + 1),
+              "[##########..........] 2/4 depth_002.tif 0.5 files/s 0:06 left");
+    EXPECT_EQ(states[2].rfind("[###############.....] 3/4 a_name_far", 0), 0u) << states[2];
+    EXPECT_NE(states[2].find("... 0.5 files/s 0:04 left"), std::string::npos) << states[2];
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(states[i].size(), 71u) << "never wraps, always overwrites";
+    EXPECT_EQ(states[3], "\n");
     fclose(terminal);
     close(master);
 }

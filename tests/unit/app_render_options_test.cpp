@@ -310,6 +310,12 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--angles", "30"}, "--angles: '30' is not H,P in degrees (e.g. 30,-20)"},
         {{"s", "--angles", "30,-20,1"}, "--angles: '30,-20,1' is not H,P"},
         {{"s", "--still=a.jpg"}, "--still: 'a.jpg' is not a file name ending in .png"},
+        // A value the option refuses is no second scene file.
+        {{"s", "--still", "overview.jpg"},
+         "--still: 'overview.jpg' is not a file name ending in .png (so taken as a scene file, beside 's')"},
+        {{"--still", "overview.jpg", "s"},
+         "--still: 'overview.jpg' is not a file name ending in .png (so taken as a scene file, beside 's')"},
+        {{"--lod", "0", "s"}, "--lod: '0' is not a positive number of pixels (so taken as a scene file, beside 's')"},
         {{"s", "--view", "fit", "--pos", "1,2,3"}, "--pos and --view both place the camera: use one of them"},
         {{"s", "--view", "fit", "--angles", "0,90"}, "--view fit needs a pitch between -90 and 90"},
         {{"s", "--view", "fit=wet", "--angles", "10,-270"}, "--view fit needs a pitch between -90 and 90"},

@@ -106,4 +106,18 @@ TEST(CameraPathFile, FilesThatCannotBeReadAreRefused) {
     std::remove(pipe.c_str());
 }
 
+TEST(CameraPathFile, AByteOrderMarkBeforeTheFirstLineIsTaken) {
+    const std::string dir = ::testing::TempDir() + "camera_path_files";
+    mkdir(dir.c_str(), 0777);
+    const std::string marked = dir + "/marked.txt";
+    for (const char* first : {"1 0 0 0 0 0\n", "keys step\n1 0 0 0 0 0\n"}) {
+        std::ofstream(marked) << "\xEF\xBB\xBF" << first << "2 1 1 1 1 1\n";
+        CameraPath path;
+        std::string error;
+        ASSERT_TRUE(readCameraPathFile(marked, path, error)) << error;
+        ASSERT_EQ(path.keyframes.size(), 2u);
+        EXPECT_EQ(path.keyframes[0].key, 1);
+    }
+}
+
 }  // namespace

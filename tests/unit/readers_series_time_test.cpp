@@ -75,6 +75,9 @@ TEST(SeriesTime, FromATimeFile) {
          false, 0, {0, 5.5, 7200}},
         {"flood_depth_1_Time_0.tif 0\nflood_depth_2_Time_90.tif 2026-03-01T00:10\nflood_depth_3_Time_1500.tif 60\n",
          true, true, start, {0, 600, 60}},
+        // A UTF-8 byte-order mark before the first name, as some editors write it.
+        {"\xEF\xBB\xBF" "flood_depth_1_Time_0.tif 0\nflood_depth_2_Time_90.tif 30\nflood_depth_3_Time_1500.tif 90\n",
+         false, false, 0, {0, 30, 90}},
     };
     for (const auto& c : cases) {
         writeTextFile(dir.file("times.txt"), c.text);
