@@ -18,6 +18,7 @@ static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, b
     // sees. With z = 0 it stands on the highest point of the window around
     // it, as it always has.
     const bool beside = positionGiven && start.z != 0 && cameraBesideGrids(ctx);
+    if (beside) ctx.camera.z = start.z;  // the view's line down starts there
     const WindowSquare square = beside ? windowForView(ctx) : windowAroundCamera(ctx);
     if (beside) {
         ctx.window.held = true;

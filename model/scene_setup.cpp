@@ -88,19 +88,22 @@ Extent gridsExtent(const ViewerContext& ctx) {
     return e;
 }
 
-// The lowest terrain value: of the grids not stacked on another, as read,
-// whatever the stacking and the exaggeration (which keeps the lowest point).
-double lowestTerrain(const ViewerContext& ctx) {
-    double lowest = INFINITY;
+// The middle height of the terrain as drawn: of the grids not stacked on
+// another, as read, whatever the stacking; the exaggeration stretches it
+// above the lowest value.
+double middleTerrain(const ViewerContext& ctx) {
+    double lowest = INFINITY, highest = -INFINITY;
     for (const GridLayer& grid : ctx.layers.grids) {
         if (grid.add || !grid.values || grid.width <= 0 || grid.height <= 0) continue;
         const size_t count = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
         for (size_t i = 0; i < count; ++i) {
             const float v = grid.values.get()[i];
-            if (std::isfinite(v) && !isNoData(v, grid.noData)) lowest = std::min(lowest, static_cast<double>(v));
+            if (!std::isfinite(v) || isNoData(v, grid.noData)) continue;
+            lowest = std::min(lowest, static_cast<double>(v));
+            highest = std::max(highest, static_cast<double>(v));
         }
     }
-    return lowest;
+    return lowest + ctx.view.exaggeration * (highest - lowest) / 2;
 }
 
 }  // namespace
@@ -127,7 +130,7 @@ WindowSquare windowForView(const ViewerContext& ctx) {
     const double a = 90 * degree - ctx.camera.heading * degree, p = ctx.camera.pitch * degree;
     const double dx = std::cos(a) * std::cos(p), dy = std::sin(a) * std::cos(p), dz = std::sin(p);
     double x = px, y = py;
-    const double drop = ctx.camera.z - lowestTerrain(ctx);
+    const double drop = ctx.camera.z - middleTerrain(ctx);
     if (dz < 0 && drop > 0 && std::isfinite(drop)) {
         const double t = drop / -dz;
         x += t * dx;
