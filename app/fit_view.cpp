@@ -174,7 +174,8 @@ bool fitViewToData(ViewerContext& ctx, FitTarget target, std::string& error, std
     if (!fitted.ok) {
         error = box.minX == box.maxX && box.minY == box.maxY
                     ? "the data to fit the view to is a single point"
-                    : "a view straight up cannot be fitted: give a pitch from -90 up to below 90";
+                    : "a view straight up, or past straight up or down, cannot be fitted: give a pitch from -90 "
+                      "up to below 90";
         return false;
     }
     Camera& camera = ctx.camera;

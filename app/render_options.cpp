@@ -129,7 +129,7 @@ const OptionSpec optionTable[] = {
          o.posGiven = true;
          return "";
      }},
-    {"--angles", "H,P", "view direction as the scene's \"angles H P\" (degrees);\nwins over it", Effect::Images,
+    {"--angles", "H,P", "view direction as the scene's \"angles H P\" (degrees,\npitch -90..90); wins over it", Effect::Images,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (!parsePair(v, o.heading, o.pitch)) return "is not H,P in degrees (e.g. 30,-20)";
          o.heading = std::fmod(o.heading, 360.0);
