@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/no_data.h"
 #include "readers/series_range.h"
 #include "render/layer_upload.h"
 
@@ -85,4 +86,85 @@ void followPath(ViewerContext& ctx, const PathTop& top, double seriesTop) {
         recordWindowBuild(ctx.window, square, WindowCentre{square.x0 + square.side * 0.5, square.y0 + square.side * 0.5});
     }
     ctx.sceneTopZ = std::max(top.fixed, seriesTop);
+}
+
+namespace {
+
+// A grid's value at a map point, bilinear between the four cell centres
+// around it; the nearest valid one where some of them are no-data.
+double gridValueAt(const GridLayer& grid, double x, double y) {
+    const double u = (x - grid.xll) / grid.cellSize, v = (y - grid.yll) / grid.cellSize;
+    if (!(u >= 0 && v >= 0 && u <= grid.width - 1 && v <= grid.height - 1)) return NAN;
+    const int i0 = std::min(static_cast<int>(u), std::max(grid.width - 2, 0));
+    const int j0 = std::min(static_cast<int>(v), std::max(grid.height - 2, 0));
+    const double fu = u - i0, fv = v - j0;
+    double sum = 0, weights = 0, nearest = NAN, nearestDistance = INFINITY;
+    for (int dj = 0; dj <= 1; ++dj)
+        for (int di = 0; di <= 1; ++di) {
+            const int i = std::min(i0 + di, grid.width - 1), j = std::min(j0 + dj, grid.height - 1);
+            // Row j lies at yll + j cells, as the grid's geometry draws it.
+            const float value = grid.values.get()[static_cast<size_t>(j) * grid.width + i];
+            if (!std::isfinite(value) || isNoData(value, grid.noData)) continue;
+            const double w = (di ? fu : 1 - fu) * (dj ? fv : 1 - fv);
+            sum += w * value;
+            weights += w;
+            const double distance = std::hypot(di - fu, dj - fv);
+            if (distance < nearestDistance) nearestDistance = distance, nearest = value;
+        }
+    if (weights > 0.999) return sum / weights;
+    return nearest;
+}
+
+// "3, 5-9, 12": whole numbers from 1, runs joined, at most a dozen pieces.
+std::string numberRuns(const std::vector<long long>& numbers) {
+    std::string text;
+    int pieces = 0;
+    for (size_t k = 0; k < numbers.size();) {
+        size_t last = k;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+        if (++pieces > 12) {
+            text += ", ...";
+            break;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(numbers[k]);
+        if (last > k) text += "-" + std::to_string(numbers[last]);
+        k = last + 1;
+    }
+    return text;
+}
+
+}  // namespace
+
+double drawnGroundAt(const ViewerContext& ctx, double x, double y) {
+    double ground = NAN;
+    for (const GridLayer& grid : ctx.layers.grids) {
+        if (grid.add || !grid.values || grid.width <= 0 || grid.height <= 0 || !(grid.cellSize > 0)) continue;
+        const double value = gridValueAt(grid, x, y);
+        if (std::isfinite(value) && !(value <= ground)) ground = value;
+    }
+    const ViewState& view = ctx.view;
+    return view.lowestZ + view.exaggeration * (ground - view.lowestZ);
+}
+
+std::string pathBelowGround(const ViewerContext& ctx, long long begin, long long end, int perStep,
+                            const std::vector<double>* fileSeconds) {
+    const auto below = [&](double x, double y, double z) { return z < drawnGroundAt(ctx, x, y); };
+    std::vector<long long> keyframes, steps;
+    const std::vector<CameraKeyframe>& k = ctx.cameraPath.keyframes;
+    for (size_t i = 0; i < k.size(); ++i)
+        if (below(k[i].x, k[i].y, k[i].z)) keyframes.push_back(static_cast<long long>(i) + 1);
+    for (long long frame = begin; frame < end; ++frame) {
+        const PathFrame at = pathFrame(frame, perStep, fileSeconds);
+        if (!steps.empty() && steps.back() == at.file + 1) continue;
+        const CameraPose pose = cameraPoseAt(ctx.cameraPath, at.key);
+        if (below(pose.x, pose.y, pose.z)) steps.push_back(at.file + 1);
+    }
+    if (keyframes.empty() && steps.empty()) return "";
+    std::string line = "camera path " + ctx.cameraPath.file + " runs below the ground";
+    if (!keyframes.empty())
+        line += std::string(" at keyframe") + (keyframes.size() > 1 ? "s " : " ") + numberRuns(keyframes);
+    if (!steps.empty())
+        line += std::string(keyframes.empty() ? " at " : " and at ") + (steps.size() > 1 ? "steps " : "step ") +
+                numberRuns(steps);
+    return line + ": those frames show the terrain from below";
 }

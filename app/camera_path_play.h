@@ -56,3 +56,16 @@ void followPath(ViewerContext& ctx, const PathTop& top, double seriesTop);
 
 // The highest value of a grid's cells (no-data left out); -1e300 for none.
 double highestValue(const GridLayer& grid);
+
+// The terrain height drawn under the absolute map point: of the grids not
+// stacked on another whose cells are in memory, interpolated between the
+// cell centres around it (the highest where several grids hold it), with the
+// view's exaggeration; NaN where none holds it.
+double drawnGroundAt(const ViewerContext& ctx, double x, double y);
+
+// One line naming the keyframes of the path, and the steps (from 1) of the
+// frames [begin, end) with `perStep` frames per step (with the files' times
+// for a path keyed by time), at which the camera stands below the drawn
+// terrain; "" when it never does.
+std::string pathBelowGround(const ViewerContext& ctx, long long begin, long long end, int perStep,
+                            const std::vector<double>* fileSeconds);

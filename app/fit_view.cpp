@@ -174,7 +174,8 @@ bool fitViewToData(ViewerContext& ctx, FitTarget target, std::string& error, std
     if (!fitted.ok) {
         error = box.minX == box.maxX && box.minY == box.maxY
                     ? "the data to fit the view to is a single point"
-                    : "a view straight up or down cannot be fitted: give a pitch between -90 and 90";
+                    : "a view straight up, or past straight up or down, cannot be fitted: give a pitch from -90 "
+                      "up to below 90";
         return false;
     }
     Camera& camera = ctx.camera;
@@ -183,12 +184,9 @@ bool fitViewToData(ViewerContext& ctx, FitTarget target, std::string& error, std
     camera.z = fitted.z;
     ctx.view.farPlane = std::max(10000.0, fitted.farthest * 1.05);
 
-    // The window goes onto the data, not under the camera, which stands
-    // beside it.
-    WindowSquare square;
-    square.side = ctx.window.tileSize * ctx.window.baseCellSize;
-    square.x0 = (box.minX + box.maxX) / 2 - square.side / 2;
-    square.y0 = (box.minY + box.maxY) / 2 - square.side / 2;
+    // The window goes onto the data the camera sees when it stands beside
+    // them: the window a camera placed at this pose gets at start.
+    const WindowSquare square = windowForView(ctx);
     for (GridLayer& grid : ctx.layers.grids)
         if (holdsCells(grid) && buildGridGeometry(ctx, grid, square, true, true, true) >= 0)
             recordWindowBuild(ctx.window, square, std::nullopt);

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "model/lod_settings.h"
+#include "model/view_angles.h"
 
 namespace {
 
@@ -128,11 +129,12 @@ const OptionSpec optionTable[] = {
          o.posGiven = true;
          return "";
      }},
-    {"--angles", "H,P", "view direction as the scene's \"angles H P\" (degrees);\nwins over it", Effect::Images,
+    {"--angles", "H,P", "view direction as the scene's \"angles H P\" (degrees,\npitch -90..90); wins over it", Effect::Images,
      [](const std::string& v, RenderOptions& o) -> std::string {
          if (!parsePair(v, o.heading, o.pitch)) return "is not H,P in degrees (e.g. 30,-20)";
          o.heading = std::fmod(o.heading, 360.0);
          o.pitch = std::fmod(o.pitch, 360.0);
+         if (upsideDownPitch(o.pitch)) return "has a pitch outside -90..90, which turns the view upside down";
          o.anglesGiven = true;
          return "";
      }},
@@ -389,7 +391,9 @@ std::string uselessBecause(const OptionSpec& spec, const RenderOptions& o) {
                                     : name + " has no effect: without --probe, --envelope or --series-range "
                                              "the frames are drawn anyway";
         case Effect::Times:
-            if ((labelUsesTime(o.label) && drawsFrames(o)) || !o.csv.empty() || !o.envelopeDir.empty()) return "";
+            // Frames may follow a camera path keyed by time, which the scene
+            // may name: checked once the scene is read.
+            if (drawsFrames(o) || !o.csv.empty() || !o.envelopeDir.empty()) return "";
             return name + " has no effect: times show in a --label with {time}, in --csv and in --envelope";
     }
     return name + " has no effect: --probe, --csv, --envelope and --series-range alone draw no image (add --frames)";
@@ -418,11 +422,16 @@ std::string incoherence(const RenderOptions& options, const std::vector<const Op
         return "--series-range reads the range that --range would give: use one of them";
     if (options.posGiven && options.view != ViewChoice::Scene)
         return "--pos and --view both place the camera: use one of them";
+    if (!options.cameraPath.empty() && (options.posGiven || options.anglesGiven || options.view != ViewChoice::Scene))
+        return std::string("--camera-path and ") +
+               (options.view != ViewChoice::Scene ? "--view" : options.posGiven ? "--pos" : "--angles") +
+               " both place the camera: use one of them";
     if (!options.stillPath.empty() && !options.outDir.empty())
         return "--out has no effect with --still FILE, which names the image itself";
     if (options.view != ViewChoice::Scene && options.anglesGiven &&
-        std::fabs(std::cos(options.pitch * 3.14159265358979323846 / 180)) < 1e-9)
-        return "--view fit needs a pitch between -90 and 90: a view straight up or down has no extent to fill";
+        std::fabs(std::cos(options.pitch * 3.14159265358979323846 / 180)) < 1e-9 &&
+        std::sin(options.pitch * 3.14159265358979323846 / 180) > 0)
+        return "--view fit needs a pitch from -90 up to below 90: a view straight up sees the data from below";
     for (const OptionSpec* spec : given)
         if (std::string why = uselessBecause(*spec, options); !why.empty()) return why;
     return timeIncoherence(options);

@@ -13,7 +13,18 @@
 // Stacking, size lines and geometry of every layer around the camera; the
 // first grid's top sets the camera height when "pos" asked for z = 0.
 static void buildSceneGeometry(ViewerContext& ctx, const StartPosition& start, bool positionGiven) {
-    const WindowSquare square = windowAroundCamera(ctx);
+    // A camera given its place and height beside the data (as a fit places
+    // it, and key v writes it) gets the window a fit gives it, on what it
+    // sees. With z = 0 it stands on the highest point of the window around
+    // it, as it always has.
+    const bool beside = positionGiven && start.z != 0 && cameraBesideGrids(ctx);
+    if (beside) ctx.camera.z = start.z;  // the view's line down starts there
+    const WindowSquare square = beside ? windowForView(ctx) : windowAroundCamera(ctx);
+    if (beside) {
+        ctx.window.held = true;
+        ctx.window.heldForX = ctx.camera.x + ctx.sceneOriginX;
+        ctx.window.heldForY = ctx.camera.y + ctx.sceneOriginY;
+    }
     std::vector<GridLayer>& grids = ctx.layers.grids;
     for (size_t i = 0; i < grids.size(); ++i) {
         GridLayer& grid = grids[i];

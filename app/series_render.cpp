@@ -1,5 +1,7 @@
 #include "app/series_render.h"
 
+#include "app/view_lines.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "app/series_grid.h"
 #include "app/series_products.h"
 #include "app/vector_field_steps.h"
+#include "app/view_lines.h"
 #include "app/probe.h"
 #include "app/progress.h"
 #include "app/overview_progress.h"
@@ -453,6 +456,10 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     // frame, which depends on that frame alone.
     const bool onPath = followsPath(ctx.cameraPath);
     const PathTop pathTop = onPath ? measurePathTop(ctx) : PathTop{};
+    if (onPath)
+        if (const std::string below = pathBelowGround(ctx, part.begin, part.end, perStep, fileSeconds);
+            !below.empty())
+            report(below);
     auto taskFor = [&](long long i) {
         FileTask task{files[i].listed, job.request.square, fieldStepFiles(ctx, i)};
         if (onPath)
@@ -519,10 +526,13 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     closeSink(sink, options, tally);
 }
 
-// The steps of the scene's mesh results, one frame each, shown as key n and
-// stepping show them (app/mesh_result_steps.h).
+// The steps of the scene's mesh results, shown as key n and stepping show
+// them (app/mesh_result_steps.h): one frame each, or along a camera path
+// --frames-per-step frames each, the camera at the path's pose for each.
 void renderMeshSeries(ViewerContext& ctx, const RenderOptions& options, const std::string& outDir, RunTally& tally) {
-    const SeriesRange part = partOfSeries(meshSeriesLength(ctx), options.partIndex, options.partCount);
+    const int perStep = options.framesPerStep;
+    const long long steps = meshSeriesLength(ctx);
+    const SeriesRange part = partOfSeries(steps * perStep, options.partIndex, options.partCount);
     if (part.begin == part.end) {
         report("part " + std::to_string(options.partIndex) + "/" + std::to_string(options.partCount) + ": no steps");
         return;
@@ -541,21 +551,52 @@ void renderMeshSeries(ViewerContext& ctx, const RenderOptions& options, const st
         ++tally.failures;
         return;
     }
+    // A path keyed by time follows the steps' own times.
+    const bool onPath = followsPath(ctx.cameraPath);
+    const bool timeKeyed = onPath && ctx.cameraPath.timeKeys;
+    const std::vector<double>* stepSeconds =
+        timeKeyed && static_cast<long long>(times.seconds.size()) == steps ? &times.seconds : nullptr;
+    if (timeKeyed && !stepSeconds) {
+        report("camera path " + ctx.cameraPath.file + " is keyed by time, but the steps of " +
+               meshSeriesLayer(ctx)->result->path + " have no times");
+        ++tally.failures;
+        return;
+    }
+    const PathTop pathTop = onPath ? measurePathTop(ctx) : PathTop{};
+    if (onPath)
+        if (const std::string below = pathBelowGround(ctx, part.begin, part.end, perStep, stepSeconds);
+            !below.empty())
+            report(below);
     ImageSink sink;
     if (!openSinkVideo(sink, options, tally)) return;
-    Progress progress = startProgress(stderr, static_cast<int>(part.end - part.begin), options.quiet);
-    for (long long i = part.begin; i < part.end && interruptSignal() == 0; ++i) {
-        const int step = static_cast<int>(i);
+    const long long firstStep = pathFrame(part.begin, perStep, stepSeconds).file;
+    const long long endStep = pathFrame(part.end - 1, perStep, stepSeconds).file + 1;
+    Progress progress = startProgress(stderr, static_cast<int>(endStep - firstStep), options.quiet);
+    long long shown = -1;
+    bool drawable = false;
+    for (long long frame = part.begin; frame < part.end && interruptSignal() == 0; ++frame) {
+        const PathFrame at = pathFrame(frame, perStep, stepSeconds);
+        const int step = static_cast<int>(at.file);
         const std::string name = meshStepName(ctx, step);
-        progressStep(progress, name);
-        ++tally.files;
-        if (!showMeshSeriesStep(ctx, step)) {
-            report("could not read step " + std::to_string(step + 1) + " of " + meshSeriesLayer(ctx)->result->path);
-            ++tally.failures;
-            continue;
+        if (at.file != shown) {
+            shown = at.file;
+            progressStep(progress, name);
+            ++tally.files;
+            drawable = showMeshSeriesStep(ctx, step);
+            if (!drawable) {
+                report("could not read step " + std::to_string(step + 1) + " of " +
+                       meshSeriesLayer(ctx)->result->path);
+                ++tally.failures;
+            }
         }
+        if (!drawable) continue;
+        if (onPath) {
+            placeOnPath(ctx, at.key);
+            followPath(ctx, pathTop, -1e300);
+        }
+        const std::string image = perStep == 1 ? "shot_" + name + ".png" : pathFrameName(frame);
         captureFrame(ctx, options, font, labelText(options.label, name, static_cast<size_t>(step), times),
-                     outDir + "/shot_" + name + ".png", sink, tally);
+                     outDir + "/" + image, sink, tally);
     }
     sink.settle();
     finishProgress(progress);
@@ -604,6 +645,8 @@ bool fitGivenView(ViewerContext& ctx, const RenderOptions& options) {
     const bool fitted = fitViewToData(ctx, target, error, skipped);
     for (const std::string& line : skipped) report("--view: skipped " + line);
     if (!fitted) report("--view: " + error);
+    // The pose chosen, as the scene lines that give it again (seen with --verbose).
+    else emitMessage(MessageKind::Note, "%s", viewSceneLines(ctx.camera, ctx.sceneOriginX, ctx.sceneOriginY).c_str());
     return fitted;
 }
 
@@ -674,8 +717,9 @@ bool timesForLabel(const RenderOptions& options, const SeriesTimeRule& rule, con
                    SeriesTimes& times) {
     std::string error;
     if (!timeRuleSet(rule)) {
-        report("--label with {time} needs the files' times: give --time-from-name or --time-file, or a "
-               "time_from_name or time_file line in the scene");
+        report(std::string(labelUsesTime(options.label) ? "--label with {time}" : "a camera path keyed by time") +
+               " needs the files' times: give --time-from-name or --time-file, or a time_from_name or time_file "
+               "line in the scene");
         return false;
     }
     if (!seriesTimes(rule, names, times, error)) {
@@ -715,9 +759,9 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, int meshRe
             return false;
         }
         if (!listSeries(ctx.layers.tifDirs[0], names, tally)) return false;
-        // The path file's line was printed as it was read.
-        if (frames && !ctx.cameraPath.file.empty() && !followsPath(ctx.cameraPath)) return false;
     }
+    // The path file's line was printed as it was read.
+    if (frames && !ctx.cameraPath.file.empty() && !followsPath(ctx.cameraPath)) return false;
     std::string outDir;
     if (frames || (options.still && options.stillPath.empty())) {
         outDir = !options.outDir.empty()         ? options.outDir
@@ -729,6 +773,16 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, int meshRe
         }
         if (!readyFolder(outDir, "output folder")) return false;
     }
+    // Times given for frames are used by a {time} label or a path keyed by
+    // time (a mesh result's path takes the file's own times).
+    const bool pathTimes = frames && followsPath(ctx.cameraPath) && ctx.cameraPath.timeKeys;
+    if (frames && timeRuleSet(options.time) && !labelUsesTime(options.label) && (meshSeries || !pathTimes) &&
+        options.csv.empty() && options.envelopeDir.empty()) {
+        report(std::string(options.time.namePattern.empty() ? "--time-file" : "--time-from-name") +
+               " has no effect: times show in a --label with {time}, in --csv and in --envelope, and key a "
+               "camera path with \"keys time\"");
+        return false;
+    }
     if (meshSeries) {
         if (!frames) tally.files = meshSeriesLength(ctx);
         tally.failures += meshSeriesProducts(ctx, options);
@@ -738,8 +792,9 @@ bool renderPrepared(ViewerContext& ctx, const RenderOptions& options, int meshRe
     }
     SeriesTimes times;
     const SeriesTimeRule& rule = timeRuleSet(options.time) ? options.time : ctx.layers.timeRule;
-    // Taken only where shown: a scene's time line does not stop a run that shows no time.
-    const bool timed = series && ((frames && labelUsesTime(options.label)) ||
+    // Taken only where shown or followed: a scene's time line does not stop a
+    // run that shows no time.
+    const bool timed = series && ((frames && labelUsesTime(options.label)) || pathTimes ||
                                   (timeRuleSet(rule) && (!options.csv.empty() || !options.envelopeDir.empty())));
     if (timed && !timesForLabel(options, rule, names, times)) return false;
     if (series && !frames) tally.files = static_cast<long long>(names.size());
@@ -768,6 +823,15 @@ int renderWithOptions(const RenderOptions& options) {
         if (const MeshLayer* mesh = std::get_if<MeshLayer>(&entry); mesh && mesh->result) ++meshResultLines;
     takeGivenView(scene, options);
     if (!options.cameraPath.empty()) scene.cameraPathFile = options.cameraPath;
+    else if (!scene.cameraPathFile.empty() && drawsFrames(options) &&
+             (options.posGiven || options.anglesGiven || options.view != ViewChoice::Scene)) {
+        // The options name the view for this run: they win over the scene's
+        // path, as over its pos and angles lines.
+        report(std::string(options.view != ViewChoice::Scene ? "--view" : options.posGiven ? "--pos" : "--angles") +
+               " wins over the scene's camera_path " + scene.cameraPathFile +
+               ": the camera stays where the options put it");
+        scene.cameraPathFile.clear();
+    }
     applyFurnitureOptions(options, scene.furniture);
     if (!drawsFrames(options) && !options.still && !options.printRange) dropUnusedSeriesRamps(scene);
     if (options.rangeGiven && !takeGivenRange(scene, options)) {

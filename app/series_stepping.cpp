@@ -11,6 +11,7 @@
 #include "app/series_grid.h"
 #include "app/vector_field_steps.h"
 #include "readers/series_listing.h"
+#include "readers/series_time.h"
 
 static void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -112,6 +113,27 @@ bool stepSeries(ViewerContext& ctx, ViewerSession& session, int delta) {
     return true;
 }
 
+// The times of the series' steps, for a camera path keyed by time: a mesh
+// result's own, a tif_dir's by the scene's time_from_name or time_file line.
+static bool stepSeconds(const ViewerContext& ctx, const SeriesCursor& cursor, std::vector<double>& seconds,
+                        std::string& why) {
+    SeriesTimes times;
+    if (meshSeriesLayer(ctx) && ctx.layers.tifDirs.empty()) {
+        times = meshSeriesTimes(ctx);
+    } else if (!timeRuleSet(ctx.layers.timeRule)) {
+        why = "the scene gives the files no times (a time_from_name or time_file line)";
+        return false;
+    } else if (!seriesTimes(ctx.layers.timeRule, cursor.names, times, why)) {
+        return false;
+    }
+    if (times.seconds.size() < cursor.names.size()) {
+        if (why.empty()) why = "the series' steps have no times";
+        return false;
+    }
+    seconds = times.seconds;
+    return true;
+}
+
 static void playTick(int generation) {
     if (glutGetWindow() == 0) return;
     ViewerContext* ctx = static_cast<ViewerContext*>(glutGetWindowData());
@@ -123,9 +145,12 @@ static void playTick(int generation) {
         !stepSeries(*ctx, session, +1)) {
         play.playing = false;
         say("paused at the last step");
-    } else if (followsPath(ctx->cameraPath) && !ctx->cameraPath.timeKeys) {
-        // Playing moves the camera along the path, to the pose of the step shown.
-        placeOnPath(*ctx, session.series.current + 1);
+    } else if (followsPath(ctx->cameraPath)) {
+        // Playing moves the camera along the path, to the pose of the step
+        // shown: its number, or its time on a path keyed by time.
+        const size_t current = static_cast<size_t>(session.series.current);
+        if (!ctx->cameraPath.timeKeys) placeOnPath(*ctx, session.series.current + 1);
+        else if (current < play.pathSeconds.size()) placeOnPath(*ctx, play.pathSeconds[current]);
         recentreGeometry(*ctx);
     }
     glutPostRedisplay();
@@ -141,6 +166,23 @@ void togglePlay(ViewerContext& ctx, ViewerSession& session) {
         return;
     }
     if (!listSessionSeries(ctx, session.series)) return;
+    play.pathSeconds.clear();
+    if (followsPath(ctx.cameraPath) && ctx.cameraPath.timeKeys) {
+        std::string why;
+        if (!stepSeconds(ctx, session.series, play.pathSeconds, why))
+            say("camera path " + ctx.cameraPath.file + " is keyed by time, but " + why + ": the camera stays");
+    }
+    // Said once a session, as the run of vemo-render says it once.
+    if (followsPath(ctx.cameraPath) && !play.groundChecked) {
+        play.groundChecked = true;
+        const bool timed = ctx.cameraPath.timeKeys;
+        const long long steps = static_cast<long long>(session.series.names.size());
+        if (!timed || static_cast<long long>(play.pathSeconds.size()) == steps)
+            if (const std::string below =
+                    pathBelowGround(ctx, 0, steps, 1, timed ? &play.pathSeconds : nullptr);
+                !below.empty())
+                say(below);
+    }
     play.playing = true;
     ++play.generation;
     char line[64];

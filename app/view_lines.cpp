@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "model/view_angles.h"
 #include "output/text_file.h"
 
 namespace {
@@ -38,6 +39,10 @@ std::string nextViewPath(const std::string& outDir) {
 void reportView(const ViewerContext& ctx) {
     const std::string lines = viewSceneLines(ctx.camera, ctx.sceneOriginX, ctx.sceneOriginY);
     std::fputs(lines.c_str(), stdout);
+    // The mouse may tilt the view past straight up or down; an angles line
+    // and --angles take no such pitch.
+    if (upsideDownPitch(std::fmod(ctx.camera.pitch, 360.0)))
+        std::printf("view upside down: the pitch is outside -90..90, which an angles line and --angles refuse\n");
     if (ctx.layers.outDirs.empty()) {
         std::printf("view not written to a file: the scene has no out_dir\n");
     } else {

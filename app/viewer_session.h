@@ -29,6 +29,10 @@ struct PlayState {
     bool playing = false;
     double rate = 2;     // steps per second
     int generation = 0;  // a timer of an older generation does nothing
+    // The keys of the steps on a camera path keyed by time: the steps' times
+    // (seconds); empty when the path is keyed by step or the times are unknown.
+    std::vector<double> pathSeconds;
+    bool groundChecked = false;  // a path below the ground was looked for
 };
 
 struct ProbeState {

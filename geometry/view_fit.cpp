@@ -18,18 +18,73 @@ ViewAxes viewAxes(double heading, double pitch) {
     axes.forward[0] = std::cos(a) * std::cos(p);
     axes.forward[1] = std::sin(a) * std::cos(p);
     axes.forward[2] = std::sin(p);
-    // forward x (0, 0, 1), normalised; then right x forward.
-    const double horizontal = std::hypot(axes.forward[0], axes.forward[1]);
-    if (horizontal > 0) {
-        axes.right[0] = axes.forward[1] / horizontal;
-        axes.right[1] = -axes.forward[0] / horizontal;
-    }
+    // Right is horizontal and set by the heading alone, so that a view
+    // straight down keeps the heading's direction at the frame's top; up is
+    // right x forward.
+    axes.right[0] = std::sin(a);
+    axes.right[1] = -std::cos(a);
     axes.right[2] = 0;
     axes.up[0] = axes.right[1] * axes.forward[2] - axes.right[2] * axes.forward[1];
     axes.up[1] = axes.right[2] * axes.forward[0] - axes.right[0] * axes.forward[2];
     axes.up[2] = axes.right[0] * axes.forward[1] - axes.right[1] * axes.forward[0];
     return axes;
 }
+
+namespace {
+
+// A corner relative to the box's centre in the camera's axes: r right, u up,
+// f forward.
+struct CameraPoint {
+    double r, u, f;
+};
+
+// The offset along one frame axis that centres the corners' projections on
+// it, for an eye `c` along the view: the projection (s - offset) / (f - c)
+// falls as the offset grows, so the sum of its least and greatest does too,
+// and is zero somewhere between the least and greatest s.
+double centringOffset(const CameraPoint* points, int count, double c, bool across) {
+    double low = 1e300, high = -1e300;
+    for (int k = 0; k < count; ++k) {
+        const double s = across ? points[k].r : points[k].u;
+        low = std::min(low, s);
+        high = std::max(high, s);
+    }
+    for (int step = 0; step < 200 && low < high; ++step) {
+        const double mid = low + (high - low) / 2;
+        if (mid <= low || mid >= high) break;
+        double least = 1e300, greatest = -1e300;
+        for (int k = 0; k < count; ++k) {
+            const double s = across ? points[k].r : points[k].u;
+            const double projected = (s - mid) / (points[k].f - c);
+            least = std::min(least, projected);
+            greatest = std::max(greatest, projected);
+        }
+        if (least + greatest > 0) low = mid;
+        else high = mid;
+    }
+    return low + (high - low) / 2;
+}
+
+struct Placement {
+    double a = 0, b = 0;  // the eye's offset right and up
+    double reach = 0;     // the corners' farthest projection, 1 at the frame's edge (within fill)
+};
+
+// The eye `c` along the view, centred both ways, and how far out its
+// projections reach.
+Placement placeAt(const CameraPoint* points, int count, double c, double tanH, double tanV) {
+    Placement place;
+    place.a = centringOffset(points, count, c, true);
+    place.b = centringOffset(points, count, c, false);
+    for (int k = 0; k < count; ++k) {
+        const double depth = points[k].f - c;
+        place.reach = std::max(place.reach, std::fabs(points[k].r - place.a) / (depth * tanH));
+        place.reach = std::max(place.reach, std::fabs(points[k].u - place.b) / (depth * tanV));
+    }
+    return place;
+}
+
+}  // namespace
 
 FittedView fitView(const FitRequest& request) {
     FittedView view;
@@ -38,48 +93,54 @@ FittedView fitView(const FitRequest& request) {
                         std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
     if (!finite || request.width <= 0 || request.height <= 0 || !(request.fill > 0) ||
         !(box.maxX >= box.minX && box.maxY >= box.minY && box.maxZ >= box.minZ) ||
-        (box.maxX == box.minX && box.maxY == box.minY))
+        (box.maxX == box.minX && box.maxY == box.minY) || !std::isfinite(request.heading))
         return view;
+    // Upside down, or straight up (from below the box): no fit.
+    const double cosPitch = std::cos(request.pitch * kPi / 180), sinPitch = std::sin(request.pitch * kPi / 180);
+    if (!(cosPitch > -1e-9) || (cosPitch < 1e-9 && sinPitch > 0)) return view;
     const ViewAxes axes = viewAxes(request.heading, request.pitch);
-    // Looking (nearly) straight down or up the frame's own up vector
-    // degenerates: the picture has no defined heading.
-    if (std::hypot(axes.forward[0], axes.forward[1]) < 1e-6) return view;
 
     const double tanV = request.fill * std::tan(request.verticalFov * kPi / 360);
     const double tanH = tanV * request.width / request.height;
-    // Corners relative to the box's centre, in the camera's axes. Each side
-    // of the frustum asks of the eye e (in the same axes: a right, b up, c
-    // forward) one bound: tanH c - a <= mR, tanH c + a <= mL, tanV c - b <=
-    // mT, tanV c + b <= mB, with m the least over the corners. The eye
-    // farthest forward meets the tighter pair with equality, centred on it.
+    // The box's projection is centred in the frame both ways, and its wider
+    // side (for the frame's aspect) reaches `fill` of the frame: the eye's
+    // distance along the view found by halving, as the reach grows the
+    // nearer the eye comes, and the offsets that centre it for each distance
+    // likewise.
     const double centre[3] = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2, (box.minZ + box.maxZ) / 2};
     const double half[3] = {(box.maxX - box.minX) / 2, (box.maxY - box.minY) / 2, (box.maxZ - box.minZ) / 2};
     const double inf = std::numeric_limits<double>::infinity();
-    double mR = inf, mL = inf, mT = inf, mB = inf;
-    double corners[8][3];
+    CameraPoint points[8];
+    double nearestCorner = inf, size = 0;
     for (int k = 0; k < 8; ++k) {
         const double p[3] = {(k & 1 ? 1 : -1) * half[0], (k & 2 ? 1 : -1) * half[1], (k & 4 ? 1 : -1) * half[2]};
-        const double r = dot(p, axes.right), u = dot(p, axes.up), f = dot(p, axes.forward);
-        mR = std::min(mR, tanH * f - r);
-        mL = std::min(mL, tanH * f + r);
-        mT = std::min(mT, tanV * f - u);
-        mB = std::min(mB, tanV * f + u);
-        std::copy(p, p + 3, corners[k]);
+        points[k] = {dot(p, axes.right), dot(p, axes.up), dot(p, axes.forward)};
+        nearestCorner = std::min(nearestCorner, points[k].f);
+        size = std::max(size, std::sqrt(dot(p, p)));
     }
-    const double a = (mL - mR) / 2, b = (mB - mT) / 2;
-    const double c = std::min((mR + mL) / (2 * tanH), (mT + mB) / (2 * tanV));
+    // Far enough: the eye behind the nearest corner by a distance at which
+    // the box's reach is below 1; near: at the nearest corner.
+    double farC = nearestCorner - size, nearC = nearestCorner;
+    for (int grow = 0; grow < 200 && placeAt(points, 8, farC, tanH, tanV).reach > 1; ++grow)
+        farC = nearestCorner - (nearestCorner - farC) * 2;
+    for (int step = 0; step < 200; ++step) {
+        const double mid = farC + (nearC - farC) / 2;
+        if (mid <= farC || mid >= nearC) break;
+        if (placeAt(points, 8, mid, tanH, tanV).reach > 1) nearC = mid;
+        else farC = mid;
+    }
+    const Placement place = placeAt(points, 8, farC, tanH, tanV);
     double eye[3];
-    for (int i = 0; i < 3; ++i) eye[i] = a * axes.right[i] + b * axes.up[i] + c * axes.forward[i];
+    for (int i = 0; i < 3; ++i) eye[i] = place.a * axes.right[i] + place.b * axes.up[i] + farC * axes.forward[i];
     view.nearest = inf;
     view.farthest = -inf;
-    for (const auto& corner : corners) {
-        const double q[3] = {corner[0] - eye[0], corner[1] - eye[1], corner[2] - eye[2]};
-        view.nearest = std::min(view.nearest, dot(q, axes.forward));
-        view.farthest = std::max(view.farthest, dot(q, axes.forward));
+    for (const CameraPoint& point : points) {
+        view.nearest = std::min(view.nearest, point.f - farC);
+        view.farthest = std::max(view.farthest, point.f - farC);
     }
     view.x = centre[0] + eye[0];
     view.y = centre[1] + eye[1];
     view.z = centre[2] + eye[2];
-    view.ok = view.nearest > 0 && std::isfinite(view.farthest);
+    view.ok = view.nearest > 0 && std::isfinite(view.farthest) && place.reach <= 1;
     return view;
 }

@@ -24,14 +24,16 @@ struct FittedView {
     double nearest = 0, farthest = 0;   // depths of the box's corners along the view
 };
 
-// The eye nearest the box from which all eight corners lie inside the frame
-// (within `fill`), touching it in width or in height. Not ok for a box
-// without extent, a view straight up or down (it has no heading) or a frame
-// without pixels.
+// The eye from which the box's eight corners project into a box centred in
+// the frame both ways, reaching `fill` of it in width or in height (the
+// nearest such eye). Straight down the heading's way is the frame's top. Not
+// ok for a box without extent, a view straight up or upside down (a pitch
+// beyond -90..90) or a frame without pixels.
 FittedView fitView(const FitRequest& request);
 
 // The unit view direction, right and up of a camera as the frame sets it up
-// (up is +z; heading clockwise from +y, pitch up from the horizontal).
+// (heading clockwise from +y, pitch up from the horizontal; right is
+// horizontal, up has no downward part).
 struct ViewAxes {
     double forward[3], right[3], up[3];
 };

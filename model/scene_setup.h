@@ -32,6 +32,18 @@ struct WindowSquare {
 };
 WindowSquare windowAroundCamera(const ViewerContext& ctx);
 
+// The window for a camera that stands beside the data, outside the extent of
+// every grid, where a window around it would hold little or nothing of what
+// it sees: centred on the point where the view's centre line comes down to
+// the terrain's middle height, moved into the grids' extent (the camera's
+// own ground position for a view that does not come down). The window around
+// the camera for a camera over a grid, or when no grid holds cells. A fit and
+// a camera placed at the fit's pose get the same window.
+WindowSquare windowForView(const ViewerContext& ctx);
+
+// The camera's ground position lies outside every grid's cells.
+bool cameraBesideGrids(const ViewerContext& ctx);
+
 // The absolute point a grid build centred its nodes on.
 struct WindowCentre {
     double x = 0, y = 0;

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include "geometry/lod_depth_range.h"
+#include "geometry/view_fit.h"
 #include "model/context.h"
 #include "model/lod_tile_buffers.h"
 #include "model/mesh_result_layer.h"
@@ -295,7 +296,14 @@ void drawFrame(const ViewerContext& ctx, OverlayTextFn overlayText) {
     // origin's offset from the camera, taken in double precision, so the
     // picture is as fine as the distance to the camera allows, not the
     // scene's extent.
-    gluLookAt(0, 0, camera.z, lookVector[0], lookVector[1], camera.z + lookVector[2], 0, 0, 1);
+    // Straight up or down the view runs along +z, which then sets no up: the
+    // frame's top is the heading's way (for a view down) instead.
+    double up[3] = {0, 0, 1};
+    if (std::fabs(std::cos(camera.pitch * kPi / 180)) < 1e-4) {
+        const ViewAxes axes = viewAxes(camera.heading, camera.pitch);
+        std::copy(axes.up, axes.up + 3, up);
+    }
+    gluLookAt(0, 0, camera.z, lookVector[0], lookVector[1], camera.z + lookVector[2], up[0], up[1], up[2]);
     glMatrixMode(GL_MODELVIEW);
     if (view.worldLight) {
         // Set under the view matrix: the direction stays put in the world.

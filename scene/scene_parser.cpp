@@ -8,6 +8,7 @@
 
 #include "model/numbers.h"
 #include "model/lod_settings.h"
+#include "model/view_angles.h"
 #include "scene/scene_time_line.h"
 #include "model/mesh_result_layer.h"
 #include "scene/scene_lines.h"
@@ -287,6 +288,11 @@ SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines) {
             scene.start.y = numberOf(words[2]);
             scene.start.z = numberOf(words[3]);
         } else if (keyword == "angles") {
+            if (upsideDownPitch(angleOf(words[2]))) {
+                scene.ignored.push_back("scene line " + std::to_string(numbered.number) + ": pitch " + words[2] +
+                                        " is outside -90..90, which turns the view upside down: line ignored");
+                continue;
+            }
             scene.heading = angleOf(words[1]);
             scene.pitch = angleOf(words[2]);
             scene.anglesGiven = true;

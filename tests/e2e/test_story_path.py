@@ -4,6 +4,7 @@ step, and velocity arrows that follow the step shown."""
 import os
 import re
 import subprocess
+import sys
 import unittest
 
 import numpy as np
@@ -141,6 +142,128 @@ class CameraPathTest(StoryCase):
         x, y, z, heading, pitch = viewer.position()
         self.assertEqual((x, y, z, heading, pitch), (500050.0, 4000030.0, 38.0, 350.0, -50.0))
         self.assertEqual(viewer.quit(), 0)
+
+
+class PathKeysAndViewsTest(StoryCase):
+    """Paths keyed by time, paths below the ground, paths beside given views."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("scene.txt", self.base)
+        self.write("steps.txt", "1 500010 4000000 40 0 -40\n2 500030 4000015 35 20 -35\n3 500050 4000030 38 350 -50\n")
+        # The same keyframes at the files' times: depth_K is K hours in.
+        self.write("times.txt", "keys time\n3600 500010 4000000 40 0 -40\n7200 500030 4000015 35 20 -35\n"
+                                "10800 500050 4000030 38 350 -50\n")
+
+    def test_a_path_keyed_by_time_flies_on_the_series_times(self):
+        os.mkdir(self.path("bystep"))
+        result = self.render("scene.txt", "--camera-path", "steps.txt", "--frames-per-step", "2", "--out", "bystep",
+                             *SMALL)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        by_step = self.images("bystep")
+        self.assertEqual(len(by_step), 6)
+        self.write("timed_scene.txt", self.base + "time_from_name depth_(\\d+) h\ncamera_path times.txt\n")
+        cases = {
+            # The times from an option, no {time} label: they key the path.
+            "option": ("scene.txt", "--camera-path", "times.txt", "--time-from-name", "depth_(\\d+)", "--time-unit",
+                       "h"),
+            # The times from the scene's line, the path from its camera_path line.
+            "scene": ("timed_scene.txt",),
+        }
+        for name, run in cases.items():
+            with self.subTest(name):
+                os.mkdir(self.path(name))
+                result = self.render(*run, "--frames-per-step", "2", "--out", name, *SMALL)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                frames = self.images(name)
+                self.assertEqual(sorted(frames), sorted(by_step))
+                for image in frames:
+                    self.assertTrue(frames[image] == by_step[image], image)
+        result = self.render("scene.txt", "--camera-path", "times.txt", *SMALL)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("vemo-render: a camera path keyed by time needs the files' times: give --time-from-name",
+                      result.stderr)
+        # Times that neither label nor key anything still have no effect.
+        result = self.render("scene.txt", "--label", "{step}", "--time-from-name", "(\\d+)", *SMALL)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("--time-from-name has no effect: times show in a --label with {time}", result.stderr)
+
+    def test_viewer_play_follows_a_path_keyed_by_time(self):
+        viewer = self.start_scene(self.base + "time_from_name depth_(\\d+) h\ncamera_path times.txt\n")
+        start = len(viewer.text())
+        viewer.key("p")
+        viewer.wait_for(r"paused at the last step\n", start=start)
+        self.assertEqual(viewer.position(), (500050.0, 4000030.0, 38.0, 350.0, -50.0))
+        self.assertEqual(viewer.quit(), 0)
+
+    def test_a_path_below_the_ground_is_named_once(self):
+        # The hill stands 10 to 30 m high: keyframe 2 at 5 m is inside it.
+        self.write("below.txt", "1 500010 4000000 40 0 -40\n2 500030 4000015 5 20 -35\n3 500050 4000030 38 350 -50\n")
+        for per_step in ("1", "3"):
+            with self.subTest(per_step=per_step):
+                result = self.render("scene.txt", "--camera-path", "below.txt", "--frames-per-step", per_step, *SMALL)
+                # Before the first frame, once; frames from inside the hill
+                # may then draw nothing, which fails them.
+                lines = result.stderr.splitlines()
+                self.assertEqual(sum("below the ground" in line for line in lines), 1, lines)
+                self.assertRegex(lines[0], r"^vemo-render: camera path below\.txt runs below the ground at keyframe 2 "
+                                           r"and at steps? [0-9, -]*2[0-9, -]*: those frames show the terrain from below$")
+        result = self.render("scene.txt", "--camera-path", "steps.txt", *SMALL)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        viewer = self.start_scene(self.base + "camera_path below.txt\n")
+        start = len(viewer.text())
+        viewer.key("p")
+        viewer.wait_for(r"paused at the last step\n", start=start)
+        viewer.key("p")
+        viewer.wait_for(r"(?s)paused at the last step\n.*paused at the last step\n", start=start)
+        self.assertEqual(viewer.text()[start:].count("runs below the ground at keyframe 2"), 1)
+        self.assertEqual(viewer.quit(), 0)
+
+    def test_given_view_options_win_over_the_scenes_path_and_say_so(self):
+        self.write("path_scene.txt", self.base + "camera_path steps.txt\n")
+        os.mkdir(self.path("plain"))
+        view = ("--pos", "500030,3999990,70", "--angles", "10,-45")
+        result = self.render("scene.txt", "--out", "plain", *view, *SMALL)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        result = self.render("path_scene.txt", *view, *SMALL)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "vemo-render: --pos wins over the scene's camera_path steps.txt: the camera "
+                                        "stays where the options put it\n")
+        plain, given = self.images("plain"), self.images("out")
+        self.assertEqual(sorted(given), sorted(plain))
+        for name in plain:
+            self.assertTrue(given[name] == plain[name], name)
+        result = self.render("scene.txt", "--camera-path", "steps.txt", "--angles", "10,-45", *SMALL)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--camera-path and --angles both place the camera", result.stderr)
+
+
+class MeshPathTest(ViewerTest):
+    def test_mesh_results_follow_the_path_and_its_frames_per_step(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../support"))
+        import make_mesh_results
+        make_mesh_results.sloped_bed(self.path("sloped.nc"))
+        self.write("mesh.txt", "mesh_result sloped.nc elevation 150 140 120\nmode 3\n"
+                               "mesh_result sloped.nc depth 0 80 255 0.01\nout_dir out\npos 50 -40 60\nangles 0 -40\n")
+        self.write("path.txt", "1 20 -30 50 10 -40\n2 50 -20 40 0 -45\n3 110 25 50 270 -40\n")
+        os.mkdir(self.path("out"))
+        render = lambda *args: subprocess.run([RENDER, "mesh.txt", *args, *SMALL], cwd=self.dir, env=no_display_env(),
+                                              capture_output=True, text=True, timeout=300)
+        result = render("--camera-path", "path.txt", "--frames-per-step", "2")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        frames = {name: read_png(self.path("out/" + name)).astype(int) for name in sorted(os.listdir(self.path("out")))}
+        self.assertEqual(sorted(frames), ["frame_%06d.png" % k for k in range(1, 7)])
+        self.assertFalse(np.array_equal(frames["frame_000001.png"], frames["frame_000002.png"]))
+        # A step's first frame is that step drawn from the keyframe's pose.
+        for step, pose in ((1, ("20,-30,50", "10,-40")), (2, ("50,-20,40", "0,-45")), (3, ("110,25,50", "270,-40"))):
+            folder = "fixed%d" % step
+            os.mkdir(self.path(folder))
+            result = render("--out", folder, "--pos", pose[0], "--angles", pose[1])
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            fixed = read_png(self.path("%s/shot_sloped.nc_%d.png" % (folder, step))).astype(int)
+            self.assertGreater(int(fixed.max()), 100)
+            onpath = frames["frame_%06d.png" % (2 * step - 1)]
+            self.assertLessEqual(int(np.abs(onpath - fixed).max()), 1, step)
 
 
 class VelocitySeriesTest(StoryCase):

@@ -75,6 +75,59 @@ class RenderViewTest(ViewFitCase):
                 for side, (d, r) in sides.items():
                     self.assertGreater(r.sum(), 0.2 * d.sum(), side)
 
+    def test_a_fit_centres_the_domain_and_fills_the_frame_at_any_angles(self):
+        # 3 km east-west, 1.2 km north-south; straight down the heading is up.
+        self.domain(60, 150, 20.0)
+        self.write("fit.txt", "grid dem.tif 200 180 150\nmode 5\ngrid ring.tif 255 0 0 add 0\nmode 5\n")
+        for heading, pitch in ((0, -45), (0, -20), (120, -30), (200, -60), (0, -90), (90, -90), (30, -90)):
+            with self.subTest(heading=heading, pitch=pitch):
+                name = "fit_%d_%d.png" % (heading, -pitch)
+                result = self.render("fit.txt", "--view", "fit", "--angles", "%d,%d" % (heading, pitch), "--still",
+                                     name, "--factor", "1", "--size", "400x300")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                drawn = read_png(self.path(name)).astype(int).sum(axis=2) > 0
+                ys, xs = np.nonzero(drawn)
+                height, width = drawn.shape
+                # The drawn domain's box is centred both ways...
+                self.assertAlmostEqual((xs.min() + xs.max()) / 2 / width, 0.5, delta=0.03)
+                self.assertAlmostEqual((ys.min() + ys.max()) / 2 / height, 0.5, delta=0.03)
+                # ...and fills the frame on its limiting axis.
+                share = max((xs.max() - xs.min() + 1) / width, (ys.max() - ys.min() + 1) / height)
+                self.assertGreater(share, 0.9)
+                if pitch == -90 and heading in (0, 90):
+                    # North up at heading 0: the long east-west side lies across.
+                    wide = xs.max() - xs.min() > ys.max() - ys.min()
+                    self.assertEqual(wide, heading == 0)
+
+    def test_the_fitted_pose_printed_with_verbose_gives_the_same_frame(self):
+        # A window of 60 m over an 80 m domain: where the window is built matters.
+        self.domain(30, 80, 1.0)
+        self.write("fit.txt", "grid dem.tif 200 180 150\nmode 5\ngrid ring.tif 255 0 0 add 0\nmode 5\ntilesize 60\n")
+        for angles in ("20,-40", "0,-90", "250,-15"):
+            with self.subTest(angles=angles):
+                fitted = self.render("fit.txt", "--view", "fit", "--angles", angles, "--still", "fitted.png",
+                                     "--factor", "1", "--size", "300x200", "--verbose")
+                self.assertEqual(fitted.returncode, 0, fitted.stderr)
+                match = re.search(r"^pos (\S+) (\S+) (\S+)\nangles (\S+) (\S+)\n", fitted.stderr, re.M)
+                self.assertIsNotNone(match, fitted.stderr)
+                pasted = self.render("fit.txt", "--pos", ",".join(match.group(1, 2, 3)), "--angles",
+                                     ",".join(match.group(4, 5)), "--still", "pasted.png", "--factor", "1",
+                                     "--size", "300x200")
+                self.assertEqual(pasted.returncode, 0, pasted.stderr)
+                first, second = read_png(self.path("fitted.png")), read_png(self.path("pasted.png"))
+                self.assertGreater(int(first.max()), 100)
+                self.assertTrue(np.array_equal(first, second))
+
+    def test_a_pitch_past_straight_up_or_down_is_refused(self):
+        self.domain(30, 40, 1.0)
+        self.write("s.txt", "grid dem.tif 200 180 150\nangles 10 95\n")
+        result = self.render("s.txt", "--view", "fit", "--angles", "0,95", "--still", "x.png")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--angles: '0,95' has a pitch outside -90..90", result.stderr)
+        result = self.render("s.txt", "--view", "fit", "--still", "x.png")
+        self.assertIn("vemo-render: scene line 2: pitch 95 is outside -90..90, which turns the view upside down: "
+                      "line ignored", result.stderr)
+
     def test_fit_wet_frames_the_cells_ever_above_the_threshold(self):
         self.domain(40, 40, 10.0)
         os.mkdir(self.path("series"))
@@ -204,6 +257,25 @@ class ViewerViewKeysTest(ViewFitCase):
         result = self.render("scene.txt", "--view", "fit", "--still", "render.png")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertSameFrame(fitted, read_png(self.path("render.png")).astype(int))
+
+    def test_key_v_after_f_pasted_into_vemo_render_gives_the_fitted_frame(self):
+        # The fitted camera stands beside the domain, which is wider than the
+        # geometry window.
+        self.domain(30, 80, 1.0)
+        os.mkdir(self.path("out"))
+        scene = "grid dem.tif 200 180 150\nmode 5\nout_dir out\ntilesize 60\nangles 20 -40\n"
+        viewer = self.start_scene(scene)
+        viewer.key("f")
+        fitted = self.screenshot(viewer)
+        start = len(viewer.text())
+        viewer.key("v")
+        match = viewer.wait_for(r"pos (\S+) (\S+) (\S+)\nangles (\S+) (\S+)\nview written", start=start)
+        self.assertEqual(viewer.quit(), 0)
+        self.write("plain.txt", scene)
+        result = self.render("plain.txt", "--pos", ",".join(match.group(1, 2, 3)), "--angles",
+                             ",".join(match.group(4, 5)), "--still", "pasted.png")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertSameFrame(fitted, read_png(self.path("pasted.png")).astype(int))
 
 
 if __name__ == "__main__":

@@ -135,6 +135,8 @@ TEST(RenderOptions, ViewStillNameAndPlacement) {
         {{"s", "--still", "dir/Overview.PNG"}, "s", "dir/Overview.PNG", ViewChoice::Scene, false, false, 0, 0, 0, 0, 0},
         {{"s", "--still=b.png", "--view", "fit"}, "s", "b.png", ViewChoice::Fit, false, false, 0, 0, 0, 0, 0},
         {{"s", "--view=fit=wet", "--angles", "370.5,-45"}, "s", "", ViewChoice::FitWet, false, true, 0, 0, 0, 10.5, -45},
+        // Straight down: a plan view.
+        {{"s", "--view", "fit", "--angles", "30,-90"}, "s", "", ViewChoice::Fit, false, true, 0, 0, 0, 30, -90},
         {{"s", "--pos", "500030.25,-1e3,0", "--angles=-30,-720"}, "s", "", ViewChoice::Scene, true, true, 500030.25,
          -1000, 0, -30, 0},
     };
@@ -263,8 +265,6 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
         {{"s", "--time-start", "2026-02-30T00:00"}, "--time-start: '2026-02-30T00:00' is no ISO 8601 time"},
         {{"s", "--label", "{time:%F}", "--time-from-name", "(\\d+)"},
          "--label {time:%F}: %F needs dates, and the times are durations: give a start time (--time-start)"},
-        {{"s", "--label", "{step}", "--time-from-name", "(\\d+)"},
-         "--time-from-name has no effect: times show in a --label with {time}, in --csv and in --envelope"},
         {{"s", "--probe", "1,2", "--time-file", "t"}, "--time-file has no effect: times show in"},
         {{"s", "--envelope", "e", "--time-file", "t", "--time-from-name", "x"},
          "--time-from-name and --time-file exclude each other"},
@@ -317,8 +317,16 @@ TEST(RenderOptions, MalformedArgumentsGiveOneLineNamingTheProblem) {
          "--still: 'overview.jpg' is not a file name ending in .png (so taken as a scene file, beside 's')"},
         {{"--lod", "0", "s"}, "--lod: '0' is not a positive number of pixels (so taken as a scene file, beside 's')"},
         {{"s", "--view", "fit", "--pos", "1,2,3"}, "--pos and --view both place the camera: use one of them"},
-        {{"s", "--view", "fit", "--angles", "0,90"}, "--view fit needs a pitch between -90 and 90"},
-        {{"s", "--view", "fit=wet", "--angles", "10,-270"}, "--view fit needs a pitch between -90 and 90"},
+        {{"s", "--view", "fit", "--angles", "0,90"}, "--view fit needs a pitch from -90 up to below 90"},
+        {{"s", "--view", "fit=wet", "--angles", "10,-270"}, "--view fit needs a pitch from -90 up to below 90"},
+        // Beyond straight up or down the view turns upside down.
+        {{"s", "--angles", "0,95"}, "--angles: '0,95' has a pitch outside -90..90, which turns the view upside down"},
+        {{"s", "--angles", "0,-135"}, "--angles: '0,-135' has a pitch outside -90..90"},
+        {{"s", "--angles", "0,-460"}, "--angles: '0,-460' has a pitch outside -90..90"},
+        // A path and a given view would both place the camera.
+        {{"s", "--camera-path", "p", "--pos", "1,2,3"}, "--camera-path and --pos both place the camera: use one"},
+        {{"s", "--camera-path", "p", "--angles", "1,2"}, "--camera-path and --angles both place the camera"},
+        {{"s", "--view", "fit", "--camera-path", "p"}, "--camera-path and --view both place the camera"},
         {{"s", "--still", "a.png", "--out", "o"}, "--out has no effect with --still FILE"},
         {{"s", "--envelope", "e", "--view", "fit"}, "--view has no effect: --probe"},
         {{"s", "--probe", "1,2", "--pos", "1,2,3"}, "--pos has no effect: --probe"},

@@ -1,6 +1,6 @@
 // The fitted view, checked with the matrices the frame itself sets up: every
-// corner of the box inside the frame, and the box as wide or as high as most
-// of it.
+// corner of the box inside the frame, the box's projection centred both ways
+// and as wide or as high as the frame (within the fill).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -71,7 +71,7 @@ TEST(ViewFit, TheBoxFillsTheFrameWithNoCornerOutside) {
     };
     struct Angles {
         double heading, pitch;
-    } angles[] = {{0, -45}, {0, -75}, {120, -30}};
+    } angles[] = {{0, -45}, {0, -75}, {120, -30}, {0, -90}, {120, -90}, {300, -10}, {45, -89.5}};
     struct Frame {
         int width, height;
     } frames[] = {{1000, 1000}, {1600, 900}};
@@ -94,7 +94,10 @@ TEST(ViewFit, TheBoxFillsTheFrameWithNoCornerOutside) {
                 EXPECT_TRUE(p.allInside);
                 const double widthShare = (p.right - p.left) / frame.width;
                 const double heightShare = (p.top - p.bottom) / frame.height;
-                EXPECT_GE(std::max(widthShare, heightShare), 0.8) << widthShare << " " << heightShare;
+                EXPECT_NEAR(std::max(widthShare, heightShare), request.fill, 0.005) << widthShare << " " << heightShare;
+                // Centred: as much of the frame left free on either side, above as below.
+                EXPECT_NEAR((p.left + p.right) / 2, frame.width / 2.0, 0.005 * frame.width);
+                EXPECT_NEAR((p.bottom + p.top) / 2, frame.height / 2.0, 0.005 * frame.height);
             }
 }
 
@@ -108,8 +111,8 @@ TEST(ViewFit, NoFitWithoutExtentOrHeading) {
         {"a single point", {5, 5, 0, 5, 5, 10}, -45, 1000},
         {"an upside-down box", {5, 5, 0, 4, 6, 10}, -45, 1000},
         {"a NaN corner", {5, 5, 0, NAN, 6, 10}, -45, 1000},
-        {"straight down", {0, 0, 0, 10, 10, 1}, -90, 1000},
         {"straight up", {0, 0, 0, 10, 10, 1}, 90, 1000},
+        {"upside down", {0, 0, 0, 10, 10, 1}, -120, 1000},
         {"no pixels", {0, 0, 0, 10, 10, 1}, -45, 0},
     };
     for (const Case& c : cases) {
@@ -118,5 +121,28 @@ TEST(ViewFit, NoFitWithoutExtentOrHeading) {
         request.pitch = c.pitch;
         request.width = c.width;
         EXPECT_FALSE(fitView(request).ok) << c.name;
+    }
+}
+
+// Straight down the map is drawn with the heading's way at the frame's top:
+// north at heading 0, east at 90, and so on.
+TEST(ViewFit, APlanViewHasTheHeadingAtTheTop) {
+    const ViewBox box{1000, 2000, 0, 1400, 2300, 20};
+    const struct Case {
+        double heading;
+        double x, y;  // the midpoint of the box's edge that must be at the top
+    } cases[] = {{0, 1200, 2300}, {90, 1400, 2150}, {180, 1200, 2000}, {270, 1000, 2150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("heading " + std::to_string(c.heading));
+        FitRequest request;
+        request.box = box;
+        request.heading = c.heading;
+        request.pitch = -90;
+        const FittedView fitted = fitView(request);
+        ASSERT_TRUE(fitted.ok);
+        ViewBox edge{c.x, c.y, box.maxZ, c.x, c.y, box.maxZ};
+        const Projected top = projectWithFrame(edge, fitted, c.heading, -90, request.width, request.height);
+        EXPECT_GT(top.bottom, 0.8 * request.height);
+        EXPECT_NEAR(top.left, request.width / 2.0, 2);
     }
 }

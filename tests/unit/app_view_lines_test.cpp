@@ -17,7 +17,7 @@ TEST(ViewLines, PastedIntoASceneTheyGiveTheSameCamera) {
     } cases[] = {
         {"map coordinates", 500030.123456789, 3999961.000000001, 74.33333333333333, 30.1, -45.25, 500000, 3999900},
         {"tiny and negative", -0.1, 1e-7, 1e-300, -359.99, 89.5, -5, 0},
-        {"past a full turn", 12.5, 3.25, 100, 725.5, -100, 0, 0},
+        {"past a full turn", 12.5, 3.25, 100, 725.5, -440, 0, 0},
         {"z = 0 would mean the highest point", 10, 20, 0, 0, 0, 0, 0},
         {"x = -1 would mean no position", -1, 7, 5, 0, 0, -10, 0},
         {"y = -1 would mean no position", 7, -1, 5, 0, 0, 0, -10},

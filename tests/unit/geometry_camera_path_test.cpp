@@ -117,4 +117,14 @@ TEST(CameraPath, HeadingTurnsTheShorterWay) {
     }
 }
 
+// The turn lies in (-180, 180]: an exact half turn, either way round and from
+// any start, is +180, never -180.
+TEST(CameraPath, AnExactHalfTurnIsPlus180) {
+    const struct Case {
+        double from, to, turn;
+    } cases[] = {{180, 0, 180},  {0, 180, 180},   {90, 270, 180}, {270, 90, 180}, {359.5, 179.5, 180},
+                 {-180, 0, 180}, {540, 0, 180},   {0, -180, 180}, {10, 190.5, -179.5}, {190.5, 10, 179.5}};
+    for (const Case& c : cases) EXPECT_EQ(shorterTurn(c.from, c.to), c.turn) << c.from << " -> " << c.to;
+}
+
 }  // namespace

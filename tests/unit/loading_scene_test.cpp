@@ -155,6 +155,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(loaded.camera.heading, 10);
                       EXPECT_EQ(loaded.camera.pitch, -10);
                   }},
+        // A pitch beyond straight up or down would turn the view upside
+        // down: the line is left out, in silence; its equals past 270 stay.
+        SceneCase{"AnglesUpsideDownLeftOut", "angles 20 -30\nangles 5 95\nangles 6 -135\nangles 7 -460\n", "",
+                  [](const Start&) {
+                      EXPECT_EQ(loaded.camera.heading, 20);
+                      EXPECT_EQ(loaded.camera.pitch, -30);
+                  }},
+        SceneCase{"AnglesEqualsPast270Kept", "angles 20 -30\nangles 8 350\nangles 9 -270\n", "",
+                  [](const Start&) {
+                      EXPECT_EQ(loaded.camera.heading, 9);
+                      EXPECT_EQ(loaded.camera.pitch, -270);
+                  }},
         SceneCase{"TileSizeTruncated", "tilesize 0.9\n", "", [](const Start&) { EXPECT_EQ(loaded.window.tileSize, 0); }},
         SceneCase{"LastSettingWins", "tilesize 100\nangles 5 6\ntilesize 250.9\nangles 20 -30\nout_dir a\nout_dir b\n",
                   "",
