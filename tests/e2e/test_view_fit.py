@@ -99,6 +99,34 @@ class RenderViewTest(ViewFitCase):
                     wide = xs.max() - xs.min() > ys.max() - ys.min()
                     self.assertEqual(wide, heading == 0)
 
+    def test_the_readme_oblique_overview_keeps_its_legend_off_the_terrain(self):
+        # The README's overview seen from the south-south-west, on the demo's
+        # valley: the legend in its default corner lies over the background
+        # the fit leaves beside the domain (the uncentred fit put the domain's
+        # far corner under it).
+        subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "../../scripts/make_demo.py"),
+                        self.dir], check=True, capture_output=True, timeout=120)
+        with open(self.path("scene.txt")) as scene:
+            lines = scene.read().splitlines()
+        # The same scene without ramps draws no legend and frames the same extent.
+        self.write("plain.txt", "\n".join(l for l in lines if not l.startswith(("ramp", "label"))) + "\n")
+        for name in ("scene", "plain"):
+            result = self.render(name + ".txt", "--view", "fit", "--angles", "30,-35", "--still", name + ".png",
+                                 "--factor", "1")  # the README's size
+            self.assertEqual(result.returncode, 0, result.stderr)
+        shown = read_png(self.path("scene.png")).astype(int)
+        plain = read_png(self.path("plain.png")).astype(int)
+        # The legend's panel: the pixels of its grey (235) in the top-right
+        # quarter that only the frame with ramps has.
+        panel = (np.abs(shown - plain).sum(axis=2) > 0) & (np.abs(shown - 235).max(axis=2) == 0)
+        panel[500:, :] = False
+        panel[:, :500] = False
+        ys, xs = np.nonzero(panel)
+        self.assertGreater(len(ys), 2000)
+        terrain = plain.sum(axis=2) > 0
+        self.assertGreater(int(terrain.sum()), 0.1 * terrain.size)
+        self.assertEqual(int(terrain[ys.min():ys.max() + 1, xs.min():xs.max() + 1].sum()), 0)
+
     def test_the_fitted_pose_printed_with_verbose_gives_the_same_frame(self):
         # A window of 60 m over an 80 m domain: where the window is built matters.
         self.domain(30, 80, 1.0)
