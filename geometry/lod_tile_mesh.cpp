@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <map>
 #include <new>
 
@@ -10,6 +11,8 @@
 #include "geometry/lod_cell_split.h"
 #include "geometry/lod_node_normal.h"
 #include "geometry/lod_geometry_budget.h"
+#include "geometry/lod_tile_neighbours.h"
+#include "geometry/lod_tile_tree.h"
 #include "model/alloc_report.h"
 
 namespace {
@@ -40,6 +43,58 @@ struct LevelSamples {
         return {samplePosition(raster.width, level, p) * raster.cellSize,
                 (static_cast<double>(raster.height - 1) - samplePosition(raster.height, level, q)) * raster.cellSize,
                 z};
+    }
+};
+
+// The normals of a tile's vertices: by the grid's rule over its level's
+// samples, but on an edge that meets a coarser tile, the coarser tile's own
+// normals along that edge (as its triangles spread them), so that the shading
+// is the same on both sides of the seam.
+struct TileNormals {
+    const LevelSamples& own;
+    TileKey key;
+    TileSpan span;
+    TileKey across[4];           // by edge of kLodNeighbourOffsets (level -1: none)
+    std::vector<LevelSamples> coarser;  // the samples of each coarser level across
+
+    LodVec3 at(int64_t p, int64_t q, float z) const {
+        const LodRaster& r = own.raster;
+        const bool on[4] = {p == span.p0 + span.columns - 1, p == span.p0, q == span.q0 + span.rows - 1,
+                            q == span.q0};
+        int edge = -1;
+        for (int i = 0; i < 4; ++i)
+            if (on[i] && across[i].level >= 0 && (edge < 0 || across[i].level > across[edge].level)) edge = i;
+        if (edge < 0) return lodNodeNormal(own, key.level, p, q, z);
+        const TileKey c = across[edge];
+        const LevelSamples* samples = nullptr;
+        for (const LevelSamples& s : coarser)
+            if (s.tiles.count(c)) samples = &s;
+        if (!samples) return lodNodeNormal(own, key.level, p, q, z);
+        const TileSpan cs = tileSpan(r, c);
+        // The seam is a node line of both levels; along it, the coarse samples around the vertex.
+        const bool vertical = edge < 2;
+        const int64_t n = vertical ? r.height : r.width;
+        const double along = samplePosition(n, key.level, vertical ? q : p);
+        const int64_t first = vertical ? cs.q0 : cs.p0, count = vertical ? cs.rows : cs.columns;
+        const int64_t line = vertical ? (edge == 0 ? cs.p0 : cs.p0 + cs.columns - 1)
+                                      : (edge == 2 ? cs.q0 : cs.q0 + cs.rows - 1);
+        if (count < 2) return lodNodeNormal(own, key.level, p, q, z);
+        int64_t k = first;
+        while (k + 2 < first + count && samplePosition(n, c.level, k + 1) < along) ++k;
+        const double from = samplePosition(n, c.level, k), to = samplePosition(n, c.level, k + 1);
+        const double t = to > from ? std::clamp((along - from) / (to - from), 0.0, 1.0) : 0.0;
+        auto coarse = [&](int64_t m, bool& has) {
+            const int64_t cp = vertical ? line : m, cq = vertical ? m : line;
+            const float v = samples->at(c.level, cp, cq);
+            has = !std::isnan(v);
+            return has ? lodNodeNormal(*samples, c.level, cp, cq, v) : LodVec3{0, 0, 0};
+        };
+        bool has0, has1;
+        const LodVec3 a = coarse(k, has0), b = coarse(k + 1, has1);
+        if (!has0 && !has1) return lodNodeNormal(own, key.level, p, q, z);
+        if (!has0) return b;
+        if (!has1) return a;
+        return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
     }
 };
 
@@ -93,7 +148,8 @@ float borderHeight(float a, float b, double from, double at, double to) {
 // drawing the triangle of three corners) would leave the border of the
 // cells that have values up to half a block short of where the whole grid
 // draws it.
-void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, int64_t q) {
+void addBorderCell(Builder& b, const LevelSamples& s, const TileNormals& normals, int32_t level, int64_t p,
+                   int64_t q) {
     const LodRaster& r = s.raster;
     // Corners south-west, south-east, north-east, north-west; rows run north first.
     const int64_t cp[4] = {p, p + 1, p + 1, p}, cq[4] = {q + 1, q + 1, q, q};
@@ -115,7 +171,7 @@ void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, 
     };
     for (int i = 0; i < 4; ++i) {
         if (std::isnan(z[i])) continue;
-        const Vec3 normal = lodNodeNormal(s, level, cp[i], cq[i], z[i]);
+        const Vec3 normal = normals.at(cp[i], cq[i], z[i]);
         auto corner = [&](double x, double y, float height) {
             return static_cast<int64_t>(b.vertex(at(x, y, height), normal, height));
         };
@@ -133,7 +189,8 @@ void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, 
     }
 }
 
-void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double skirtDepth) {
+void addTile(Builder& b, const LevelSamples& s, const TileNormals& normals, const LodTileDraw& tile,
+             double skirtDepth) {
     const TileKey key = tile.key;
     const TileSpan span = tileSpan(s.raster, key);
     const TileSamples& samples = *tile.samples;
@@ -145,7 +202,7 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
             if (std::isnan(z)) continue;
             const int64_t gp = span.p0 + p, gq = span.q0 + q;
             index[static_cast<size_t>(q) * nx + p] =
-                b.vertex(s.point(key.level, gp, gq, z), lodNodeNormal(s, key.level, gp, gq, z), z);
+                b.vertex(s.point(key.level, gp, gq, z), normals.at(gp, gq, z), z);
         }
     // Rows run north first: the south corners of a cell are in row q + 1.
     for (int32_t q = 0; q + 1 < ny; ++q)
@@ -157,9 +214,11 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
             if (key.level == 0 || valid == 4)
                 b.cell(around);
             else if (valid > 0)
-                addBorderCell(b, s, key.level, span.p0 + p, span.q0 + q);
+                addBorderCell(b, s, normals, key.level, span.p0 + p, span.q0 + q);
         }
     if (!(skirtDepth > 0)) return;
+    b.g.surfaceTriangleIndices = static_cast<int64_t>(b.g.triangleIndices.size());
+    b.g.surfaceQuadIndices = static_cast<int64_t>(b.g.quadIndices.size());
     // Skirts on edges inside the raster: a neighbour of another level may meet them.
     const int64_t across = levelSamples(s.raster.width, key.level), down = levelSamples(s.raster.height, key.level);
     struct Edge {
@@ -186,8 +245,11 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
                 foot = b.vertex({at[0] - b.offsetX, at[1] - b.offsetY, z - skirtDepth},
                                 {normal[0], normal[1], normal[2]}, z);
             }
+            // A skirt faces out of its tile: seen from beside the tile, across
+            // the seam, where the gap it closes is seen; from its own side it
+            // lies under the surface and is culled.
             if (top >= 0 && previousTop >= 0) {
-                const int64_t around[4] = {previousFoot, foot, top, previousTop};
+                const int64_t around[4] = {foot, previousFoot, previousTop, top};
                 b.cell(around);
             } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0)) {
                 // A border cell's quarter reaches along the edge to the blocks' border: so does the skirt.
@@ -205,8 +267,8 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
                                 (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
                 const int64_t edgeTop = b.vertex(edge, normal, z);
                 const int64_t edgeFoot = b.vertex({edge.x, edge.y, z - skirtDepth}, normal, z);
-                const int64_t around[4] = {top >= 0 ? edgeFoot : previousFoot, top >= 0 ? foot : edgeFoot,
-                                           top >= 0 ? top : edgeTop, top >= 0 ? edgeTop : previousTop};
+                const int64_t around[4] = {top >= 0 ? foot : edgeFoot, top >= 0 ? edgeFoot : previousFoot,
+                                           top >= 0 ? edgeTop : previousTop, top >= 0 ? top : edgeTop};
                 b.cell(around);
             }
             previousTop = top;
@@ -219,16 +281,42 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
 
 GridGeometry lodTileGeometry(const LodRaster& raster, const LodTileDraw& tile, const std::vector<LodTileDraw>& around,
                              double skirtDepth, const LayerStyle& style, const Color& color, double originX,
-                             double originY) {
+                             double originY, const std::vector<LodTileDraw>& coarser) {
     GridGeometry g;
     LevelSamples s{raster, {}};
     for (const LodTileDraw& t : around)
         if (t.samples && t.key.level == tile.key.level) s.tiles[t.key] = t.samples.get();
     if (tile.samples) s.tiles[tile.key] = tile.samples.get();
+    TileNormals normals{s, tile.key, tileSpan(raster, tile.key), {}, {}};
+    for (int i = 0; i < 4; ++i) {
+        normals.across[i] = {-1, 0, 0};
+        // The neighbour's drawn ancestor, when it is among the coarser tiles given.
+        for (TileKey at = lodNeighbour(tile.key, i); at.level < rootLevel(raster);) {
+            at = tileParent(raster, at);
+            const bool given = std::any_of(coarser.begin(), coarser.end(), [&](const LodTileDraw& t) {
+                return t.key == at && t.samples;
+            });
+            if (given) {
+                normals.across[i] = at;
+                break;
+            }
+        }
+    }
+    for (const LodTileDraw& t : coarser) {
+        if (!t.samples || t.key.level <= tile.key.level) continue;
+        auto level = std::find_if(normals.coarser.begin(), normals.coarser.end(), [&](const LevelSamples& l) {
+            return !l.tiles.empty() && l.tiles.begin()->first.level == t.key.level;
+        });
+        if (level == normals.coarser.end()) {
+            normals.coarser.push_back({raster, {}});
+            level = std::prev(normals.coarser.end());
+        }
+        level->tiles[t.key] = t.samples.get();
+    }
     Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
     try {
         reserveTileGeometry(g, raster, {tile});
-        if (tile.samples) addTile(b, s, tile, skirtDepth);
+        if (tile.samples) addTile(b, s, normals, tile, skirtDepth);
     } catch (const std::bad_alloc&) {
         reportAllocationFailure(AllocatedKind::floats);
         GridGeometry failed;

@@ -25,6 +25,17 @@ bool alongFacingSide(TileKey under, TileKey neighbour, int dx, int dy) {
     return endOf(under.ty, under.level) == endOf(neighbour.ty, neighbour.level);
 }
 
+// Bit i: neighbour i of the tile is drawn with samples.
+uint8_t drawnAround(const LodRaster& raster, TileKey key, const std::unordered_set<TileKey, TileKeyHash>& drawing,
+                    const std::function<bool(TileKey)>& hasSamples) {
+    uint8_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+        const TileKey n = lodNeighbour(key, i);
+        if (tileExists(raster, n) && drawing.count(n) && hasSamples(n)) bits |= uint8_t(1u << i);
+    }
+    return bits;
+}
+
 }  // namespace
 
 std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, const std::vector<TileKey>& drawn,
@@ -37,10 +48,7 @@ std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, co
     std::vector<TileKey> below;
     for (const TileKey& key : drawn) {
         LodTileSurroundings s;
-        for (int i = 0; i < 8; ++i) {
-            const TileKey n = lodNeighbour(key, i);
-            if (tileExists(raster, n) && drawing.count(n) && hasSamples(n)) s.sameLevelAround |= uint8_t(1u << i);
-        }
+        s.sameLevelAround = drawnAround(raster, key, drawing, hasSamples);
         double across = 0;
         bool any = false;
         auto meet = [&](TileKey k) {
@@ -57,11 +65,20 @@ std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, co
                 continue;
             }
             bool coarser = false;
-            for (TileKey at = n; at.level < top && !coarser;) {
+            TileKey at = n;
+            while (at.level < top && !coarser) {
                 at = tileParent(raster, at);
-                if (drawing.count(at)) meet(at), coarser = true;
+                coarser = drawing.count(at) > 0;
             }
-            if (coarser) continue;
+            if (coarser) {
+                meet(at);
+                if (hasSamples(at)) {
+                    s.coarserAcross[i] = at;
+                    const uint64_t look = uint64_t(at.level + 1) << 8 | drawnAround(raster, at, drawing, hasSamples);
+                    s.coarserLook |= look << (16 * i);
+                }
+                continue;
+            }
             below.assign(1, n);
             while (!below.empty()) {
                 const TileKey at = below.back();

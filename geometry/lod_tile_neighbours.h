@@ -20,6 +20,12 @@ struct LodTileSurroundings {
     // errors: the tile's own error and the largest of the tiles across its
     // edges (0 for a tile with none).
     double skirtDepth = 0;
+    // Across each edge (i of the first four offsets), the drawn tile of a
+    // coarser level whose normals the tile's edge takes (level -1: none).
+    TileKey coarserAcross[4] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+    // What those normals depend on: each such tile's level and the
+    // same-level tiles drawn around it (as sameLevelAround), 16 bits an edge.
+    uint64_t coarserLook = 0;
 };
 
 // For each drawn tile (the drawn list covers the raster once), in its order.

@@ -128,8 +128,9 @@ void addTile(Builder& b, const LevelWater& s, const LodWaterTile& tile, double s
                 const Vec3 at = s.point(key.level, span.p0 + p, span.q0 + q, heights[k] - static_cast<float>(skirtDepth));
                 foot = b.vertex(at, &b.g.normals[3 * static_cast<size_t>(top)], depths[k]);
             }
+            // Facing out of the tile, as the terrain's skirts do.
             if (top >= 0 && previousTop >= 0) {
-                const int64_t around[4] = {previousFoot, foot, top, previousTop};
+                const int64_t around[4] = {foot, previousFoot, previousTop, top};
                 b.cell(around);
             }
             previousTop = top;

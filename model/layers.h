@@ -124,6 +124,9 @@ struct GridLayer {
     // A grid drawn on lod tiles: the tiles' own buffers, drawn in place of the
     // grid's (empty otherwise).
     std::vector<std::shared_ptr<const LodTileBuffers>> lodTiles;
+    // The eye is under the ground these tiles draw: their skirts, which close
+    // the seams seen from above, would hang as a curtain before it.
+    bool lodSkirtsHidden = false;
 };
 
 struct MeshLayer {

@@ -179,10 +179,12 @@ static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GL
                         dragging, flatProgram, rampProgram, arrowsAbove);
         return;
     }
+    const bool skirts = !grid.lodSkirtsHidden;
     for (const auto& t : grid.lodTiles)
         drawGridBuffers(grid,
                         {t->vertices, t->colors, t->normals, t->rampCoordinates, t->triangleIndices, t->quadIndices,
-                         t->vertexCount, t->triangleIndexCount, t->quadIndexCount, false},
+                         t->vertexCount, skirts ? t->triangleIndexCount : t->surfaceTriangleIndexCount,
+                         skirts ? t->quadIndexCount : t->surfaceQuadIndexCount, false},
                         dragging, flatProgram, rampProgram, arrowsAbove);
 }
 
