@@ -2,101 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <iterator>
-#include <map>
 #include <new>
 
 #include "geometry/colour_ramp.h"
 #include "geometry/lod_cell_split.h"
 #include "geometry/lod_node_normal.h"
+#include "geometry/lod_seam_normals.h"
+#include "geometry/lod_skirt_ground.h"
 #include "geometry/lod_geometry_budget.h"
-#include "geometry/lod_tile_neighbours.h"
-#include "geometry/lod_tile_tree.h"
 #include "model/alloc_report.h"
 
 namespace {
 
 using Vec3 = LodVec3;
-
-// Samples of one level across tile boundaries, from the tiles drawn.
-struct LevelSamples {
-    const LodRaster& raster;
-    std::map<TileKey, const TileSamples*> tiles;
-
-    float at(int32_t level, int64_t p, int64_t q) const {
-        const float none = std::numeric_limits<float>::quiet_NaN();
-        if (p < 0 || q < 0 || p >= levelSamples(raster.width, level) || q >= levelSamples(raster.height, level))
-            return none;
-        // A sample on a tile edge belongs to both tiles: either serves.
-        for (int64_t tx : {p / kTileQuads, p / kTileQuads - 1})
-            for (int64_t ty : {q / kTileQuads, q / kTileQuads - 1}) {
-                const auto found = tiles.find({level, static_cast<int32_t>(tx), static_cast<int32_t>(ty)});
-                if (found == tiles.end()) continue;
-                const TileSpan span = tileSpan(raster, found->first);
-                if (p - span.p0 >= span.columns || q - span.q0 >= span.rows) continue;
-                return found->second->values[static_cast<size_t>(q - span.q0) * span.columns + (p - span.p0)];
-            }
-        return none;
-    }
-    Vec3 point(int32_t level, int64_t p, int64_t q, float z) const {
-        return {samplePosition(raster.width, level, p) * raster.cellSize,
-                (static_cast<double>(raster.height - 1) - samplePosition(raster.height, level, q)) * raster.cellSize,
-                z};
-    }
-};
-
-// The normals of a tile's vertices: by the grid's rule over its level's
-// samples, but on an edge that meets a coarser tile, the coarser tile's own
-// normals along that edge (as its triangles spread them), so that the shading
-// is the same on both sides of the seam.
-struct TileNormals {
-    const LevelSamples& own;
-    TileKey key;
-    TileSpan span;
-    TileKey across[4];           // by edge of kLodNeighbourOffsets (level -1: none)
-    std::vector<LevelSamples> coarser;  // the samples of each coarser level across
-
-    LodVec3 at(int64_t p, int64_t q, float z) const {
-        const LodRaster& r = own.raster;
-        const bool on[4] = {p == span.p0 + span.columns - 1, p == span.p0, q == span.q0 + span.rows - 1,
-                            q == span.q0};
-        int edge = -1;
-        for (int i = 0; i < 4; ++i)
-            if (on[i] && across[i].level >= 0 && (edge < 0 || across[i].level > across[edge].level)) edge = i;
-        if (edge < 0) return lodNodeNormal(own, key.level, p, q, z);
-        const TileKey c = across[edge];
-        const LevelSamples* samples = nullptr;
-        for (const LevelSamples& s : coarser)
-            if (s.tiles.count(c)) samples = &s;
-        if (!samples) return lodNodeNormal(own, key.level, p, q, z);
-        const TileSpan cs = tileSpan(r, c);
-        // The seam is a node line of both levels; along it, the coarse samples around the vertex.
-        const bool vertical = edge < 2;
-        const int64_t n = vertical ? r.height : r.width;
-        const double along = samplePosition(n, key.level, vertical ? q : p);
-        const int64_t first = vertical ? cs.q0 : cs.p0, count = vertical ? cs.rows : cs.columns;
-        const int64_t line = vertical ? (edge == 0 ? cs.p0 : cs.p0 + cs.columns - 1)
-                                      : (edge == 2 ? cs.q0 : cs.q0 + cs.rows - 1);
-        if (count < 2) return lodNodeNormal(own, key.level, p, q, z);
-        int64_t k = first;
-        while (k + 2 < first + count && samplePosition(n, c.level, k + 1) < along) ++k;
-        const double from = samplePosition(n, c.level, k), to = samplePosition(n, c.level, k + 1);
-        const double t = to > from ? std::clamp((along - from) / (to - from), 0.0, 1.0) : 0.0;
-        auto coarse = [&](int64_t m, bool& has) {
-            const int64_t cp = vertical ? line : m, cq = vertical ? m : line;
-            const float v = samples->at(c.level, cp, cq);
-            has = !std::isnan(v);
-            return has ? lodNodeNormal(*samples, c.level, cp, cq, v) : LodVec3{0, 0, 0};
-        };
-        bool has0, has1;
-        const LodVec3 a = coarse(k, has0), b = coarse(k + 1, has1);
-        if (!has0 && !has1) return lodNodeNormal(own, key.level, p, q, z);
-        if (!has0) return b;
-        if (!has1) return a;
-        return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
-    }
-};
 
 struct Builder {
     GridGeometry& g;
@@ -148,7 +66,7 @@ float borderHeight(float a, float b, double from, double at, double to) {
 // drawing the triangle of three corners) would leave the border of the
 // cells that have values up to half a block short of where the whole grid
 // draws it.
-void addBorderCell(Builder& b, const LevelSamples& s, const TileNormals& normals, int32_t level, int64_t p,
+void addBorderCell(Builder& b, const LodLevelSamples& s, const LodSeamNormals& normals, int32_t level, int64_t p,
                    int64_t q) {
     const LodRaster& r = s.raster;
     // Corners south-west, south-east, north-east, north-west; rows run north first.
@@ -171,7 +89,7 @@ void addBorderCell(Builder& b, const LevelSamples& s, const TileNormals& normals
     };
     for (int i = 0; i < 4; ++i) {
         if (std::isnan(z[i])) continue;
-        const Vec3 normal = normals.at(cp[i], cq[i], z[i]);
+        const Vec3 normal = lodSeamNormal(normals, cp[i], cq[i], z[i]);
         auto corner = [&](double x, double y, float height) {
             return static_cast<int64_t>(b.vertex(at(x, y, height), normal, height));
         };
@@ -189,8 +107,8 @@ void addBorderCell(Builder& b, const LevelSamples& s, const TileNormals& normals
     }
 }
 
-void addTile(Builder& b, const LevelSamples& s, const TileNormals& normals, const LodTileDraw& tile,
-             double skirtDepth) {
+void addTile(Builder& b, const LodLevelSamples& s, const LodSeamNormals& normals, const LodFinerGround& finer,
+             const LodTileDraw& tile, double skirtDepth) {
     const TileKey key = tile.key;
     const TileSpan span = tileSpan(s.raster, key);
     const TileSamples& samples = *tile.samples;
@@ -202,7 +120,7 @@ void addTile(Builder& b, const LevelSamples& s, const TileNormals& normals, cons
             if (std::isnan(z)) continue;
             const int64_t gp = span.p0 + p, gq = span.q0 + q;
             index[static_cast<size_t>(q) * nx + p] =
-                b.vertex(s.point(key.level, gp, gq, z), normals.at(gp, gq, z), z);
+                b.vertex(s.point(key.level, gp, gq, z), lodSeamNormal(normals, gp, gq, z), z);
         }
     // Rows run north first: the south corners of a cell are in row q + 1.
     for (int32_t q = 0; q + 1 < ny; ++q)
@@ -224,12 +142,18 @@ void addTile(Builder& b, const LevelSamples& s, const TileNormals& normals, cons
     struct Edge {
         bool inside;
         int32_t p0, q0, dp, dq, count;
+        int side;  // of kLodNeighbourOffsets
     };
     const Edge edges[4] = {
-        {span.q0 > 0, 0, 0, 1, 0, nx},                             // north
-        {span.q0 + ny < down, nx - 1, ny - 1, -1, 0, nx},          // south
-        {span.p0 > 0, 0, ny - 1, 0, -1, ny},                       // west
-        {span.p0 + nx < across, nx - 1, 0, 0, 1, ny},              // east
+        {span.q0 > 0, 0, 0, 1, 0, nx, 3},                             // north
+        {span.q0 + ny < down, nx - 1, ny - 1, -1, 0, nx, 2},          // south
+        {span.p0 > 0, 0, ny - 1, 0, -1, ny, 1},                       // west
+        {span.p0 + nx < across, nx - 1, 0, 0, 1, ny, 0},              // east
+    };
+    // Where along its edge a sample of the tile lies (node column or row).
+    auto along = [&](const Edge& e, int32_t p, int32_t q) {
+        return e.dp != 0 ? samplePosition(s.raster.width, key.level, span.p0 + p)
+                         : samplePosition(s.raster.height, key.level, span.q0 + q);
     };
     for (const Edge& e : edges) {
         if (!e.inside) continue;
@@ -249,9 +173,19 @@ void addTile(Builder& b, const LevelSamples& s, const TileNormals& normals, cons
             // the seam, where the gap it closes is seen; from its own side it
             // lies under the surface and is culled.
             if (top >= 0 && previousTop >= 0) {
+                if (lodFinerBare(finer, e.side, along(e, p - e.dp, q - e.dq), along(e, p, q))) {
+                    previousTop = top;
+                    previousFoot = foot;
+                    continue;
+                }
                 const int64_t around[4] = {foot, previousFoot, previousTop, top};
                 b.cell(around);
-            } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0)) {
+            } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0) &&
+                       !lodFinerBare(finer, e.side, along(e, top >= 0 ? p : p - e.dp, top >= 0 ? q : q - e.dq),
+                                   e.dp != 0 ? blockBorder(s.raster.width, key.level,
+                                                           span.p0 + std::min(p, p - e.dp))
+                                             : blockBorder(s.raster.height, key.level,
+                                                           span.q0 + std::min(q, q - e.dq)))) {
                 // A border cell's quarter reaches along the edge to the blocks' border: so does the skirt.
                 const int32_t pv = top >= 0 ? p : p - e.dp, qv = top >= 0 ? q : q - e.dq;
                 const int64_t valid = top >= 0 ? top : previousTop;
@@ -281,42 +215,18 @@ void addTile(Builder& b, const LevelSamples& s, const TileNormals& normals, cons
 
 GridGeometry lodTileGeometry(const LodRaster& raster, const LodTileDraw& tile, const std::vector<LodTileDraw>& around,
                              double skirtDepth, const LayerStyle& style, const Color& color, double originX,
-                             double originY, const std::vector<LodTileDraw>& coarser) {
+                             double originY, const std::vector<LodTileDraw>& coarser,
+                             const std::vector<LodTileDraw>& finer) {
     GridGeometry g;
-    LevelSamples s{raster, {}};
+    LodLevelSamples s{raster, {}};
     for (const LodTileDraw& t : around)
         if (t.samples && t.key.level == tile.key.level) s.tiles[t.key] = t.samples.get();
     if (tile.samples) s.tiles[tile.key] = tile.samples.get();
-    TileNormals normals{s, tile.key, tileSpan(raster, tile.key), {}, {}};
-    for (int i = 0; i < 4; ++i) {
-        normals.across[i] = {-1, 0, 0};
-        // The neighbour's drawn ancestor, when it is among the coarser tiles given.
-        for (TileKey at = lodNeighbour(tile.key, i); at.level < rootLevel(raster);) {
-            at = tileParent(raster, at);
-            const bool given = std::any_of(coarser.begin(), coarser.end(), [&](const LodTileDraw& t) {
-                return t.key == at && t.samples;
-            });
-            if (given) {
-                normals.across[i] = at;
-                break;
-            }
-        }
-    }
-    for (const LodTileDraw& t : coarser) {
-        if (!t.samples || t.key.level <= tile.key.level) continue;
-        auto level = std::find_if(normals.coarser.begin(), normals.coarser.end(), [&](const LevelSamples& l) {
-            return !l.tiles.empty() && l.tiles.begin()->first.level == t.key.level;
-        });
-        if (level == normals.coarser.end()) {
-            normals.coarser.push_back({raster, {}});
-            level = std::prev(normals.coarser.end());
-        }
-        level->tiles[t.key] = t.samples.get();
-    }
+    const LodSeamNormals normals = lodSeamNormals(s, tile.key, coarser);
     Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
     try {
         reserveTileGeometry(g, raster, {tile});
-        if (tile.samples) addTile(b, s, normals, tile, skirtDepth);
+        if (tile.samples) addTile(b, s, normals, LodFinerGround{raster, tile.key, finer}, tile, skirtDepth);
     } catch (const std::bad_alloc&) {
         reportAllocationFailure(AllocatedKind::floats);
         GridGeometry failed;

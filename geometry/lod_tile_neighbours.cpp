@@ -1,6 +1,7 @@
 #include "geometry/lod_tile_neighbours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "geometry/lod_tile_tree.h"
@@ -85,7 +86,7 @@ std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, co
                 below.pop_back();
                 for (const TileKey& child : tileChildren(raster, at)) {
                     if (!alongFacingSide(child, n, kLodNeighbourOffsets[i][0], kLodNeighbourOffsets[i][1])) continue;
-                    if (drawing.count(child)) meet(child);
+                    if (drawing.count(child)) meet(child), s.finerAcross.push_back(child);
                     else below.push_back(child);
                 }
             }
@@ -94,4 +95,22 @@ std::vector<LodTileSurroundings> lodTileSurroundings(const LodRaster& raster, co
         found.push_back(s);
     }
     return found;
+}
+
+bool facingEdgeHasNoData(const LodRaster& raster, TileKey finer, const TileSamples& samples, TileKey tile) {
+    const TileSpan span = tileSpan(raster, finer);
+    if (span.columns < 1 || span.rows < 1 || samples.values.size() != size_t(span.columns) * size_t(span.rows))
+        return false;
+    int32_t column = -1, row = -1;  // the facing column or row of the finer tile's samples
+    if (endOf(finer.tx, finer.level) == startOf(tile.tx, tile.level)) column = span.columns - 1;
+    else if (startOf(finer.tx, finer.level) == endOf(tile.tx, tile.level)) column = 0;
+    else if (endOf(finer.ty, finer.level) == startOf(tile.ty, tile.level)) row = span.rows - 1;
+    else if (startOf(finer.ty, finer.level) == endOf(tile.ty, tile.level)) row = 0;
+    else return false;
+    const int32_t count = column >= 0 ? span.rows : span.columns;
+    for (int32_t k = 0; k < count; ++k) {
+        const size_t at = column >= 0 ? size_t(k) * span.columns + column : size_t(row) * span.columns + k;
+        if (std::isnan(samples.values[at])) return true;
+    }
+    return false;
 }

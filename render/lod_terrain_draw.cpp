@@ -252,8 +252,18 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
             if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
             return known != terrain.infos.end() ? known->second.geometricError : 0.0;
         });
+    // The finer tiles along each tile's edges whose facing samples hold no-data.
+    std::vector<std::vector<LodTileDraw>> finerBare(tiles.size());
+    std::vector<uint64_t> finerLook(tiles.size(), 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        for (const TileKey& key : around[i].finerAcross) {
+            const LodTileDraw& f = tiles[at.at(key)];
+            if (!f.samples || !facingEdgeHasNoData(raster, key, *f.samples, tiles[i].key)) continue;
+            finerBare[i].push_back(f);
+            finerLook[i] = finerLook[i] * 0x100000001B3ull + TileKeyHash{}(key) + 1;
+        }
     auto variantOf = [&](size_t i) {
-        return LodTileVariant{around[i].sameLevelAround, around[i].skirtDepth, around[i].coarserLook};
+        return LodTileVariant{around[i].sameLevelAround, around[i].skirtDepth, around[i].coarserLook, finerLook[i]};
     };
     auto drawnAround = [&](TileKey key, std::vector<LodTileDraw>& into) {
         for (int n = 0; n < 8; ++n) {
@@ -270,7 +280,7 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
             drawnAround(across, coarser);
         }
         const GridGeometry g = lodTileGeometry(raster, tiles[i], sameLevel, around[i].skirtDepth, grid.style,
-                                               grid.color, grid.xll, grid.yll, coarser);
+                                               grid.color, grid.xll, grid.yll, coarser, finerBare[i]);
         return &keepTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i), uploadLodTile(g));
     };
     // Tiles never built first; then, within the frame's share, tiles built

@@ -21,7 +21,9 @@ constexpr int kCells = 300;
 
 // Rough hills: tiles of a coarse level differ from their fine neighbours by
 // metres at every seam.
-void writeRoughHills(const std::string& path) {
+// With a depth raster placed alike: water over all of it, stacked on the
+// same tiles.
+void writeRoughHills(const std::string& path, const std::string& depthPath = "") {
     RasterSpec spec;
     spec.width = spec.height = kCells;
     spec.geoTransform = {0, 1, 0, kCells, 0, -1};
@@ -31,6 +33,9 @@ void writeRoughHills(const std::string& path) {
                                        5 * std::sin(c / 5.0 + r / 7.0) +
                                        3 * std::sin(c * 1.7 + r * 2.3) * std::cos(c * 2.9 - r * 1.1));
     writeRaster(path, spec);
+    if (depthPath.empty()) return;
+    spec.rowsTopDown.assign(spec.rowsTopDown.size(), 1.5);
+    writeRaster(depthPath, spec);
 }
 
 struct View {
@@ -107,10 +112,11 @@ size_t litPixels(const CapturedImage& image) { return image.rgb.size() / 3 - bac
 
 // Seen from under the ground, the whole grid shows nothing (its faces look
 // up); the tiles must not show their skirts as a curtain there either, from
-// under the terrain or beside it below its edge.
+// under the terrain or beside it below its edge, nor those of water on them.
 TEST(LodSeamRender, NoSkirtsSeenFromUnderTheGround) {
     TempDir dir;
-    writeRoughHills(dir.file("dem.tif"));
+    writeRoughHills(dir.file("dem.tif"), dir.file("depth.tif"));
+    const std::string water = "grid " + dir.file("depth.tif") + " 0 0 255 add\nmode 5\n";
     const View views[] = {
         {150, 150, 5, 0, 0},      // under the middle, looking north
         {150, 150, 5, 200, 25},   // looking up to the south-west
@@ -118,11 +124,14 @@ TEST(LodSeamRender, NoSkirtsSeenFromUnderTheGround) {
     };
     for (const View& v : views) {
         const std::string where = "view from " + std::to_string(v.x) + "," + std::to_string(v.y);
-        const size_t whole = litPixels(draw(dir, "", v).image);
-        for (const char* error : {"1", "8"}) {
-            const Drawn lod = draw(dir, std::string("lod ") + error + "\n", v);
-            EXPECT_GT(lod.levels, 1) << where;
-            EXPECT_LE(litPixels(lod.image), whole + 100) << where << " at lod " << error;
+        for (const std::string& layers : {std::string(), water}) {
+            const size_t whole = litPixels(draw(dir, layers, v).image);
+            for (const char* error : {"1", "8"}) {
+                const Drawn lod = draw(dir, layers + "lod " + error + "\n", v);
+                EXPECT_GT(lod.levels, 1) << where;
+                EXPECT_LE(litPixels(lod.image), whole + 100)
+                    << where << " at lod " << error << (layers.empty() ? "" : " with water");
+            }
         }
     }
 }

@@ -267,3 +267,65 @@ TEST(LodTileMesh, NormalsAtASeamBetweenLevelsAreTheCoarserTiles) {
     EXPECT_GT(compared, 80);
     EXPECT_GT(worstBefore, 0.05);  // the seam shows the fault it guards against
 }
+
+// A coarse tile's skirt hangs where the finer tiles across its edge have
+// ground, not over their no-data: there nothing hides it, and it would stand
+// as a wall at the no-data border.
+TEST(LodTileMesh, NoSkirtHangsOverTheNoDataOfAFinerTileAcross) {
+    TempDir dir;
+    RasterSpec spec;
+    spec.width = 200;
+    spec.height = 100;
+    spec.geoTransform = {0, 2, 0, 200, 0, -2};
+    spec.hasNoData = true;
+    spec.noData = -9999;
+    // A strip of no-data one cell wide along the seam (node column 128), rows 30 to 60: the
+    // level-0 samples on the seam have none there, the level-1 ones (blocks of two) have values.
+    for (int r = 0; r < spec.height; ++r)
+        for (int c = 0; c < spec.width; ++c)
+            spec.rowsTopDown.push_back(c == 128 && r >= 30 && r <= 60 ? spec.noData
+                                                                      : 10 * std::sin(c / 4.0) + 3 * std::cos(r / 3.0));
+    writeRaster(dir.file("strip.tif"), spec);
+    LodTerrain terrain;
+    ASSERT_TRUE(openLodTerrain(dir.file("strip.tif"), size_t{64} << 20, terrain));
+    const LodRaster& raster = terrain.raster.layout;
+    const std::vector<TileKey> keys = {{1, 0, 0}, {0, 2, 0}, {0, 3, 0}, {0, 2, 1}, {0, 3, 1}};
+    std::map<TileKey, LodTileDraw> tiles;
+    for (const TileKey& key : keys) tiles[key] = {key, lodTileSamples(terrain, key)};
+    const std::vector<LodTileSurroundings> around =
+        lodTileSurroundings(raster, keys, [](TileKey) { return true; }, [](TileKey) { return 1.0; });
+    std::vector<LodTileDraw> bare;
+    for (const TileKey& key : around[0].finerAcross)
+        if (facingEdgeHasNoData(raster, key, *tiles.at(key).samples, keys[0])) bare.push_back(tiles.at(key));
+    ASSERT_EQ(bare.size(), 1u);  // (0, 2, 0) only: rows 30 to 60 lie in its rows
+    EXPECT_EQ(bare[0].key, (TileKey{0, 2, 0}));
+    LayerStyle style;
+    const float seamX = static_cast<float>(raster.xll + 128 * raster.cellSize);
+    const float stripNorth = static_cast<float>(raster.yll + (99 - 30) * raster.cellSize);
+    const float stripSouth = static_cast<float>(raster.yll + (99 - 60) * raster.cellSize);
+    // Skirt triangles on the seam: all inside the strip, and all beside it.
+    auto seamSkirts = [&](const std::vector<LodTileDraw>& finer, int& inside, int& beside) {
+        const GridGeometry g = lodTileGeometry(raster, tiles.at(keys[0]), {}, 5, style, {1, 1, 1}, 0, 0, {}, finer);
+        ASSERT_GE(g.surfaceTriangleIndices, 0);
+        inside = beside = 0;
+        for (size_t t = static_cast<size_t>(g.surfaceTriangleIndices); t + 2 < g.triangleIndices.size(); t += 3) {
+            float north = -1e30f, south = 1e30f;
+            bool onSeam = true;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = g.triangleIndices[t + c];
+                onSeam = onSeam && g.positions[3 * v] == seamX;
+                north = std::max(north, g.positions[3 * v + 1]);
+                south = std::min(south, g.positions[3 * v + 1]);
+            }
+            if (!onSeam) continue;
+            if (south < stripNorth && north > stripSouth) ++inside;
+            else ++beside;
+        }
+    };
+    int inside = 0, beside = 0;
+    seamSkirts(bare, inside, beside);
+    EXPECT_EQ(inside, 0);
+    EXPECT_GT(beside, 20);
+    seamSkirts({}, inside, beside);  // told of no finer tile, it hangs there too
+    EXPECT_GT(inside, 0);
+}
