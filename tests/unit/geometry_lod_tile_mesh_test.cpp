@@ -123,8 +123,9 @@ TEST(LodTileMesh, NoDataBorderVerticesLieOnTheEdgesBetweenSamples) {
     spec.noData = -9999;
     for (int r = 0; r < spec.height; ++r)
         for (int c = 0; c < spec.width; ++c)
-            spec.rowsTopDown.push_back((c / 9 + 2 * (r / 9)) % 5 == 0 ? spec.noData
-                                                                      : 0.7 * c - 0.4 * r + 6 * std::sin(c / 5.0 + r / 7.0));
+            spec.rowsTopDown.push_back((c / 9 + 2 * (r / 9)) % 5 == 0
+                                           ? spec.noData
+                                           : 0.7 * c - 0.4 * r + 6 * std::sin(c / 5.0 + r / 7.0));
     writeRaster(dir.file("holes.tif"), spec);
     LodTerrain terrain;
     ASSERT_TRUE(openLodTerrain(dir.file("holes.tif"), size_t{64} << 20, terrain));
@@ -238,7 +239,8 @@ TEST(LodTileMesh, NormalsAtASeamBetweenLevelsAreTheCoarserTiles) {
         std::vector<Node> nodes;
         for (int32_t k = 0; k < g.vertexCount; ++k)
             if (g.positions[3 * k] == seamX)
-                nodes.push_back({g.positions[3 * k + 1], {g.normals[3 * k], g.normals[3 * k + 1], g.normals[3 * k + 2]}});
+                nodes.push_back(
+                    {g.positions[3 * k + 1], {g.normals[3 * k], g.normals[3 * k + 1], g.normals[3 * k + 2]}});
         std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.y > b.y; });
         return nodes;
     };
