@@ -21,6 +21,9 @@ struct GridGeometry {
     std::vector<int32_t> columnLineLengths;   // only with lines
     std::vector<uint32_t> triangleIndices;
     std::vector<uint32_t> quadIndices;
+    // A level-of-detail tile's skirts follow its surface in both index lists:
+    // the surface's counts (-1: no skirts, every index is the surface's).
+    int64_t surfaceTriangleIndices = -1, surfaceQuadIndices = -1;
     double centreX = 0, centreY = 0;  // absolute centre of the window
 };
 

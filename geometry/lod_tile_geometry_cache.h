@@ -18,14 +18,19 @@
 #include "model/lod_tile_layout.h"
 
 // What a tile's vertices depend on beside its own samples and its owner's
-// look: the same-level tiles drawn around it (its edge normals read theirs)
-// and the depth of its skirts.
+// look: the same-level tiles drawn around it (its edge normals read theirs),
+// the coarser tiles drawn across its edges (their normals, its edges'), the
+// finer ones with no-data on their facing edge (its skirts avoid it) and the
+// depth of its skirts.
 struct LodTileVariant {
     uint8_t sameLevelAround = 0;  // bit i: neighbour i of kLodNeighbourOffsets drawn
     double skirtDepth = 0;
+    uint64_t coarserLook = 0;  // the coarser tiles across its edges, whose normals its edges take
+    uint64_t finerLook = 0;    // the finer tiles along its edges with no-data there, which its skirts avoid
 };
 inline bool operator==(const LodTileVariant& a, const LodTileVariant& b) {
-    return a.sameLevelAround == b.sameLevelAround && a.skirtDepth == b.skirtDepth;
+    return a.sameLevelAround == b.sameLevelAround && a.skirtDepth == b.skirtDepth && a.coarserLook == b.coarserLook &&
+           a.finerLook == b.finerLook;
 }
 inline bool operator!=(const LodTileVariant& a, const LodTileVariant& b) { return !(a == b); }
 

@@ -2,46 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <map>
 #include <new>
 
 #include "geometry/colour_ramp.h"
 #include "geometry/lod_cell_split.h"
 #include "geometry/lod_node_normal.h"
+#include "geometry/lod_seam_normals.h"
+#include "geometry/lod_skirt_ground.h"
 #include "geometry/lod_geometry_budget.h"
 #include "model/alloc_report.h"
 
 namespace {
 
 using Vec3 = LodVec3;
-
-// Samples of one level across tile boundaries, from the tiles drawn.
-struct LevelSamples {
-    const LodRaster& raster;
-    std::map<TileKey, const TileSamples*> tiles;
-
-    float at(int32_t level, int64_t p, int64_t q) const {
-        const float none = std::numeric_limits<float>::quiet_NaN();
-        if (p < 0 || q < 0 || p >= levelSamples(raster.width, level) || q >= levelSamples(raster.height, level))
-            return none;
-        // A sample on a tile edge belongs to both tiles: either serves.
-        for (int64_t tx : {p / kTileQuads, p / kTileQuads - 1})
-            for (int64_t ty : {q / kTileQuads, q / kTileQuads - 1}) {
-                const auto found = tiles.find({level, static_cast<int32_t>(tx), static_cast<int32_t>(ty)});
-                if (found == tiles.end()) continue;
-                const TileSpan span = tileSpan(raster, found->first);
-                if (p - span.p0 >= span.columns || q - span.q0 >= span.rows) continue;
-                return found->second->values[static_cast<size_t>(q - span.q0) * span.columns + (p - span.p0)];
-            }
-        return none;
-    }
-    Vec3 point(int32_t level, int64_t p, int64_t q, float z) const {
-        return {samplePosition(raster.width, level, p) * raster.cellSize,
-                (static_cast<double>(raster.height - 1) - samplePosition(raster.height, level, q)) * raster.cellSize,
-                z};
-    }
-};
 
 struct Builder {
     GridGeometry& g;
@@ -93,7 +66,8 @@ float borderHeight(float a, float b, double from, double at, double to) {
 // drawing the triangle of three corners) would leave the border of the
 // cells that have values up to half a block short of where the whole grid
 // draws it.
-void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, int64_t q) {
+void addBorderCell(Builder& b, const LodLevelSamples& s, const LodSeamNormals& normals, int32_t level, int64_t p,
+                   int64_t q) {
     const LodRaster& r = s.raster;
     // Corners south-west, south-east, north-east, north-west; rows run north first.
     const int64_t cp[4] = {p, p + 1, p + 1, p}, cq[4] = {q + 1, q + 1, q, q};
@@ -115,7 +89,7 @@ void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, 
     };
     for (int i = 0; i < 4; ++i) {
         if (std::isnan(z[i])) continue;
-        const Vec3 normal = lodNodeNormal(s, level, cp[i], cq[i], z[i]);
+        const Vec3 normal = lodSeamNormal(normals, cp[i], cq[i], z[i]);
         auto corner = [&](double x, double y, float height) {
             return static_cast<int64_t>(b.vertex(at(x, y, height), normal, height));
         };
@@ -133,7 +107,8 @@ void addBorderCell(Builder& b, const LevelSamples& s, int32_t level, int64_t p, 
     }
 }
 
-void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double skirtDepth) {
+void addTile(Builder& b, const LodLevelSamples& s, const LodSeamNormals& normals, const LodFinerGround& finer,
+             const LodTileDraw& tile, double skirtDepth) {
     const TileKey key = tile.key;
     const TileSpan span = tileSpan(s.raster, key);
     const TileSamples& samples = *tile.samples;
@@ -145,7 +120,7 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
             if (std::isnan(z)) continue;
             const int64_t gp = span.p0 + p, gq = span.q0 + q;
             index[static_cast<size_t>(q) * nx + p] =
-                b.vertex(s.point(key.level, gp, gq, z), lodNodeNormal(s, key.level, gp, gq, z), z);
+                b.vertex(s.point(key.level, gp, gq, z), lodSeamNormal(normals, gp, gq, z), z);
         }
     // Rows run north first: the south corners of a cell are in row q + 1.
     for (int32_t q = 0; q + 1 < ny; ++q)
@@ -157,20 +132,28 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
             if (key.level == 0 || valid == 4)
                 b.cell(around);
             else if (valid > 0)
-                addBorderCell(b, s, key.level, span.p0 + p, span.q0 + q);
+                addBorderCell(b, s, normals, key.level, span.p0 + p, span.q0 + q);
         }
     if (!(skirtDepth > 0)) return;
+    b.g.surfaceTriangleIndices = static_cast<int64_t>(b.g.triangleIndices.size());
+    b.g.surfaceQuadIndices = static_cast<int64_t>(b.g.quadIndices.size());
     // Skirts on edges inside the raster: a neighbour of another level may meet them.
     const int64_t across = levelSamples(s.raster.width, key.level), down = levelSamples(s.raster.height, key.level);
     struct Edge {
         bool inside;
         int32_t p0, q0, dp, dq, count;
+        int side;  // of kLodNeighbourOffsets
     };
     const Edge edges[4] = {
-        {span.q0 > 0, 0, 0, 1, 0, nx},                             // north
-        {span.q0 + ny < down, nx - 1, ny - 1, -1, 0, nx},          // south
-        {span.p0 > 0, 0, ny - 1, 0, -1, ny},                       // west
-        {span.p0 + nx < across, nx - 1, 0, 0, 1, ny},              // east
+        {span.q0 > 0, 0, 0, 1, 0, nx, 3},                             // north
+        {span.q0 + ny < down, nx - 1, ny - 1, -1, 0, nx, 2},          // south
+        {span.p0 > 0, 0, ny - 1, 0, -1, ny, 1},                       // west
+        {span.p0 + nx < across, nx - 1, 0, 0, 1, ny, 0},              // east
+    };
+    // Where along its edge a sample of the tile lies (node column or row).
+    auto along = [&](const Edge& e, int32_t p, int32_t q) {
+        return e.dp != 0 ? samplePosition(s.raster.width, key.level, span.p0 + p)
+                         : samplePosition(s.raster.height, key.level, span.q0 + q);
     };
     for (const Edge& e : edges) {
         if (!e.inside) continue;
@@ -186,10 +169,23 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
                 foot = b.vertex({at[0] - b.offsetX, at[1] - b.offsetY, z - skirtDepth},
                                 {normal[0], normal[1], normal[2]}, z);
             }
+            // A skirt faces out of its tile: seen from beside the tile, across
+            // the seam, where the gap it closes is seen; from its own side it
+            // lies under the surface and is culled.
             if (top >= 0 && previousTop >= 0) {
-                const int64_t around[4] = {previousFoot, foot, top, previousTop};
+                if (lodFinerBare(finer, e.side, along(e, p - e.dp, q - e.dq), along(e, p, q))) {
+                    previousTop = top;
+                    previousFoot = foot;
+                    continue;
+                }
+                const int64_t around[4] = {foot, previousFoot, previousTop, top};
                 b.cell(around);
-            } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0)) {
+            } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0) &&
+                       !lodFinerBare(finer, e.side, along(e, top >= 0 ? p : p - e.dp, top >= 0 ? q : q - e.dq),
+                                   e.dp != 0 ? blockBorder(s.raster.width, key.level,
+                                                           span.p0 + std::min(p, p - e.dp))
+                                             : blockBorder(s.raster.height, key.level,
+                                                           span.q0 + std::min(q, q - e.dq)))) {
                 // A border cell's quarter reaches along the edge to the blocks' border: so does the skirt.
                 const int32_t pv = top >= 0 ? p : p - e.dp, qv = top >= 0 ? q : q - e.dq;
                 const int64_t valid = top >= 0 ? top : previousTop;
@@ -205,8 +201,8 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
                                 (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
                 const int64_t edgeTop = b.vertex(edge, normal, z);
                 const int64_t edgeFoot = b.vertex({edge.x, edge.y, z - skirtDepth}, normal, z);
-                const int64_t around[4] = {top >= 0 ? edgeFoot : previousFoot, top >= 0 ? foot : edgeFoot,
-                                           top >= 0 ? top : edgeTop, top >= 0 ? edgeTop : previousTop};
+                const int64_t around[4] = {top >= 0 ? foot : edgeFoot, top >= 0 ? edgeFoot : previousFoot,
+                                           top >= 0 ? edgeTop : previousTop, top >= 0 ? top : edgeTop};
                 b.cell(around);
             }
             previousTop = top;
@@ -219,16 +215,18 @@ void addTile(Builder& b, const LevelSamples& s, const LodTileDraw& tile, double 
 
 GridGeometry lodTileGeometry(const LodRaster& raster, const LodTileDraw& tile, const std::vector<LodTileDraw>& around,
                              double skirtDepth, const LayerStyle& style, const Color& color, double originX,
-                             double originY) {
+                             double originY, const std::vector<LodTileDraw>& coarser,
+                             const std::vector<LodTileDraw>& finer) {
     GridGeometry g;
-    LevelSamples s{raster, {}};
+    LodLevelSamples s{raster, {}};
     for (const LodTileDraw& t : around)
         if (t.samples && t.key.level == tile.key.level) s.tiles[t.key] = t.samples.get();
     if (tile.samples) s.tiles[tile.key] = tile.samples.get();
+    const LodSeamNormals normals = lodSeamNormals(s, tile.key, coarser);
     Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
     try {
         reserveTileGeometry(g, raster, {tile});
-        if (tile.samples) addTile(b, s, tile, skirtDepth);
+        if (tile.samples) addTile(b, s, normals, LodFinerGround{raster, tile.key, finer}, tile, skirtDepth);
     } catch (const std::bad_alloc&) {
         reportAllocationFailure(AllocatedKind::floats);
         GridGeometry failed;

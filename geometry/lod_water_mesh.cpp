@@ -79,13 +79,22 @@ struct Builder {
     }
 };
 
-void addTile(Builder& b, const LevelWater& s, const LodWaterTile& tile, double skirtDepth) {
+// A tile's surface vertices (-1: dry) and their heights.
+struct SurfaceVertices {
+    std::vector<int64_t> index;
+    std::vector<float> heights;
+};
+
+SurfaceVertices addSurface(Builder& b, const LevelWater& s, const LodWaterTile& tile) {
     const TileKey key = tile.key;
     const TileSpan span = tileSpan(s.raster, key);
     const int32_t nx = span.columns, ny = span.rows;
     const std::vector<float>& depths = tile.depth->values;
-    std::vector<int64_t> index(static_cast<size_t>(nx) * ny, -1);
-    std::vector<float> heights(index.size(), kDry);
+    SurfaceVertices built;
+    std::vector<int64_t>& index = built.index;
+    std::vector<float>& heights = built.heights;
+    index.assign(static_cast<size_t>(nx) * ny, -1);
+    heights.assign(index.size(), kDry);
     for (int32_t q = 0; q < ny; ++q)
         for (int32_t p = 0; p < nx; ++p) {
             const size_t k = static_cast<size_t>(q) * nx + p;
@@ -104,7 +113,17 @@ void addTile(Builder& b, const LevelWater& s, const LodWaterTile& tile, double s
             const int64_t around[4] = {index[south], index[south + 1], index[north + 1], index[north]};
             b.cell(around);
         }
-    if (!(skirtDepth > 0)) return;
+    return built;
+}
+
+void addSkirts(Builder& b, const LevelWater& s, const LodWaterTile& tile, const SurfaceVertices& built,
+               double skirtDepth) {
+    const TileKey key = tile.key;
+    const TileSpan span = tileSpan(s.raster, key);
+    const int32_t nx = span.columns, ny = span.rows;
+    const std::vector<float>& depths = tile.depth->values;
+    const std::vector<int64_t>& index = built.index;
+    const std::vector<float>& heights = built.heights;
     const int64_t across = levelSamples(s.raster.width, key.level), down = levelSamples(s.raster.height, key.level);
     struct Edge {
         bool inside;
@@ -128,8 +147,9 @@ void addTile(Builder& b, const LevelWater& s, const LodWaterTile& tile, double s
                 const Vec3 at = s.point(key.level, span.p0 + p, span.q0 + q, heights[k] - static_cast<float>(skirtDepth));
                 foot = b.vertex(at, &b.g.normals[3 * static_cast<size_t>(top)], depths[k]);
             }
+            // Facing out of the tile, as the terrain's skirts do.
             if (top >= 0 && previousTop >= 0) {
-                const int64_t around[4] = {previousFoot, foot, top, previousTop};
+                const int64_t around[4] = {foot, previousFoot, previousTop, top};
                 b.cell(around);
             }
             previousTop = top;
@@ -157,8 +177,17 @@ GridGeometry lodWaterGeometry(const LodRaster& raster, const std::vector<LodWate
         if (usable(raster, t)) s.tiles[t.key] = &t;
     Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
     try {
-        for (const LodWaterTile& t : tiles)
-            if (usable(raster, t)) addTile(b, s, t, skirtDepth);
+        // Every surface first, then the skirts: seen from under the ground the
+        // frame draws the surfaces alone.
+        std::vector<SurfaceVertices> surfaces(tiles.size());
+        for (size_t i = 0; i < tiles.size(); ++i)
+            if (usable(raster, tiles[i])) surfaces[i] = addSurface(b, s, tiles[i]);
+        if (skirtDepth > 0) {
+            g.surfaceTriangleIndices = static_cast<int64_t>(g.triangleIndices.size());
+            g.surfaceQuadIndices = static_cast<int64_t>(g.quadIndices.size());
+            for (size_t i = 0; i < tiles.size(); ++i)
+                if (usable(raster, tiles[i])) addSkirts(b, s, tiles[i], surfaces[i], skirtDepth);
+        }
     } catch (const std::bad_alloc&) {
         reportAllocationFailure(AllocatedKind::floats);
         GridGeometry failed;

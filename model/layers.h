@@ -124,6 +124,13 @@ struct GridLayer {
     // A grid drawn on lod tiles: the tiles' own buffers, drawn in place of the
     // grid's (empty otherwise).
     std::vector<std::shared_ptr<const LodTileBuffers>> lodTiles;
+    // The eye is under the ground these tiles draw (for water on lod tiles:
+    // its base's): their skirts, which close the seams seen from above, would
+    // hang as a curtain before it.
+    bool lodSkirtsHidden = false;
+    // The own buffers' indices before any skirts (water on lod tiles hangs
+    // skirts after its surface).
+    int32_t surfaceTriangleIndexCount = 0, surfaceQuadIndexCount = 0;
 };
 
 struct MeshLayer {

@@ -15,6 +15,8 @@ struct LodTileBuffers {
     GLBuffer rampCoordinates;  // empty without per-pixel ramp colour
     GLBuffer triangleIndices, quadIndices;
     int32_t vertexCount = 0, triangleIndexCount = 0, quadIndexCount = 0;
+    // The surface's indices come first, the skirts' after them.
+    int32_t surfaceTriangleIndexCount = 0, surfaceQuadIndexCount = 0;
     float maxZ = -1.0f;    // as GridGeometry::maxZ (at least 0)
     float topZ = -1e30f;   // the highest vertex, for the near plane of stacked scenes
     size_t bytes = 0;      // what the buffers hold

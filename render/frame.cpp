@@ -172,18 +172,21 @@ static void drawGridBuffers(const GridLayer& grid, const GridBuffers& b, int dra
 
 static void drawGrid(const GridLayer& grid, int dragging, GLuint flatProgram, GLuint rampProgram,
                      bool arrowsAbove) {
+    const bool skirts = !grid.lodSkirtsHidden;
     if (grid.lodTiles.empty()) {
         drawGridBuffers(grid,
                         {grid.vertexBuffer, grid.colorBuffer, grid.normalBuffer, grid.rampCoordinateBuffer,
-                         grid.triangleIndexBuffer, grid.quadIndexBuffer, grid.vertexCount, grid.triangleIndexCount,
-                         grid.quadIndexCount, true},
+                         grid.triangleIndexBuffer, grid.quadIndexBuffer, grid.vertexCount,
+                         skirts ? grid.triangleIndexCount : grid.surfaceTriangleIndexCount,
+                         skirts ? grid.quadIndexCount : grid.surfaceQuadIndexCount, true},
                         dragging, flatProgram, rampProgram, arrowsAbove);
         return;
     }
     for (const auto& t : grid.lodTiles)
         drawGridBuffers(grid,
                         {t->vertices, t->colors, t->normals, t->rampCoordinates, t->triangleIndices, t->quadIndices,
-                         t->vertexCount, t->triangleIndexCount, t->quadIndexCount, false},
+                         t->vertexCount, skirts ? t->triangleIndexCount : t->surfaceTriangleIndexCount,
+                         skirts ? t->quadIndexCount : t->surfaceQuadIndexCount, false},
                         dragging, flatProgram, rampProgram, arrowsAbove);
 }
 

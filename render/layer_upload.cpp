@@ -46,6 +46,10 @@ float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
     layer.vertexCount = g.vertexCount;
     layer.triangleIndexCount = static_cast<int32_t>(g.triangleIndices.size());
     layer.quadIndexCount = static_cast<int32_t>(g.quadIndices.size());
+    layer.surfaceTriangleIndexCount =
+        g.surfaceTriangleIndices >= 0 ? static_cast<int32_t>(g.surfaceTriangleIndices) : layer.triangleIndexCount;
+    layer.surfaceQuadIndexCount =
+        g.surfaceQuadIndices >= 0 ? static_cast<int32_t>(g.surfaceQuadIndices) : layer.quadIndexCount;
     const size_t vertexBytes = g.positions.size() * sizeof(float);
     uploadBuffer(layer.vertexBuffer, GL_ARRAY_BUFFER, g.positions.data(), vertexBytes);
     uploadBuffer(layer.colorBuffer, GL_ARRAY_BUFFER, g.colors.data(), vertexBytes);

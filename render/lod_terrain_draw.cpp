@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/lod_geometry_budget.h"
+#include "geometry/lod_pick.h"
 #include "geometry/lod_terrain.h"
 #include "geometry/lod_tile_geometry_cache.h"
 #include "geometry/lod_tile_loader.h"
@@ -251,13 +252,35 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
             if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
             return known != terrain.infos.end() ? known->second.geometricError : 0.0;
         });
-    auto variantOf = [&](size_t i) { return LodTileVariant{around[i].sameLevelAround, around[i].skirtDepth}; };
+    // The finer tiles along each tile's edges whose facing samples hold no-data.
+    std::vector<std::vector<LodTileDraw>> finerBare(tiles.size());
+    std::vector<uint64_t> finerLook(tiles.size(), 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        for (const TileKey& key : around[i].finerAcross) {
+            const LodTileDraw& f = tiles[at.at(key)];
+            if (!f.samples || !facingEdgeHasNoData(raster, key, *f.samples, tiles[i].key)) continue;
+            finerBare[i].push_back(f);
+            finerLook[i] = finerLook[i] * 0x100000001B3ull + TileKeyHash{}(key) + 1;
+        }
+    auto variantOf = [&](size_t i) {
+        return LodTileVariant{around[i].sameLevelAround, around[i].skirtDepth, around[i].coarserLook, finerLook[i]};
+    };
+    auto drawnAround = [&](TileKey key, std::vector<LodTileDraw>& into) {
+        for (int n = 0; n < 8; ++n) {
+            const auto found = at.find(lodNeighbour(key, n));
+            if (found != at.end() && tiles[found->second].samples) into.push_back(tiles[found->second]);
+        }
+    };
     auto build = [&](size_t i) -> const LodTileGeometry* {
-        std::vector<LodTileDraw> sameLevel;
-        for (int n = 0; n < 8; ++n)
-            if (around[i].sameLevelAround & (1u << n)) sameLevel.push_back(tiles[at.at(lodNeighbour(tiles[i].key, n))]);
+        std::vector<LodTileDraw> sameLevel, coarser;
+        drawnAround(tiles[i].key, sameLevel);
+        for (const TileKey& across : around[i].coarserAcross) {
+            if (across.level < 0) continue;
+            coarser.push_back(tiles[at.at(across)]);
+            drawnAround(across, coarser);
+        }
         const GridGeometry g = lodTileGeometry(raster, tiles[i], sameLevel, around[i].skirtDepth, grid.style,
-                                               grid.color, grid.xll, grid.yll);
+                                               grid.color, grid.xll, grid.yll, coarser, finerBare[i]);
         return &keepTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i), uploadLodTile(g));
     };
     // Tiles never built first; then, within the frame's share, tiles built
@@ -290,6 +313,9 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
         }
     terrain.drawn = drawn;
     terrain.drawnTriangles = triangles;
+    double ground = 0;
+    grid.lodSkirtsHidden = stretch > 0 && lodGroundHeight(terrain, view.eyeX, view.eyeY, 0, 0, ground) &&
+                           view.eyeZ < low + stretch * (ground - low);
     const float top = installLodTiles(ctx, grid, std::move(buffers), raster, force);
     fitTileGeometry(built, lodTileGeometryBound(ctx.lod));
     terrain.geometryBytes = tileGeometryBytes(built, terrain.geometryOwner);

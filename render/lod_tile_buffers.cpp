@@ -26,6 +26,10 @@ std::shared_ptr<const LodTileBuffers> uploadLodTile(const GridGeometry& g) {
     tile->vertexCount = g.vertexCount;
     tile->triangleIndexCount = static_cast<int32_t>(g.triangleIndices.size());
     tile->quadIndexCount = static_cast<int32_t>(g.quadIndices.size());
+    tile->surfaceTriangleIndexCount =
+        g.surfaceTriangleIndices >= 0 ? static_cast<int32_t>(g.surfaceTriangleIndices) : tile->triangleIndexCount;
+    tile->surfaceQuadIndexCount =
+        g.surfaceQuadIndices >= 0 ? static_cast<int32_t>(g.surfaceQuadIndices) : tile->quadIndexCount;
     tile->maxZ = g.maxZ;
     for (size_t k = 2; k < g.positions.size(); k += 3) tile->topZ = std::max(tile->topZ, g.positions[k]);
     tile->bytes = 3 * vertexBytes + g.rampCoordinates.size() * sizeof(float) +

@@ -43,6 +43,7 @@ float upload(ViewerContext& ctx, GridLayer& grid, GridGeometry& g, const LodRast
     if (g.empty && !g.failed) {
         // Nothing wet in view: the last build's water must not stay drawn.
         grid.vertexCount = grid.triangleIndexCount = grid.quadIndexCount = 0;
+        grid.surfaceTriangleIndexCount = grid.surfaceQuadIndexCount = 0;
         return -1.0f;
     }
     WindowSquare whole;
@@ -74,5 +75,9 @@ float installLodWaterGeometry(ViewerContext& ctx, GridLayer& grid, GridGeometry&
 void refreshLodWater(ViewerContext& ctx) {
     if (!ctx.lod.enabled) return;
     for (GridLayer& grid : ctx.layers.grids)
-        if (grid.stackedOnLod) buildLodWaterGeometry(ctx, grid, false);
+        if (grid.stackedOnLod) {
+            buildLodWaterGeometry(ctx, grid, false);
+            const GridLayer* base = lodWaterBase(ctx);
+            grid.lodSkirtsHidden = base && drawsAsLodWater(ctx, grid) && base->lodSkirtsHidden;
+        }
 }
