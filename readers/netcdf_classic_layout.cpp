@@ -1,5 +1,7 @@
 #include "readers/netcdf_classic_layout.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -37,6 +39,14 @@ struct Header {
         return text;
     }
 };
+
+// Sizes past any file (4 EB) are held at that: a header may declare anything.
+constexpr uint64_t kBeyondAnyFile = 1ull << 62;
+
+uint64_t product(uint64_t a, uint64_t b) {
+    uint64_t p = 0;
+    return __builtin_mul_overflow(a, b, &p) || p > kBeyondAnyFile ? kBeyondAnyFile : p;
+}
 
 int typeSize(uint64_t type) {
     switch (type) {
@@ -120,18 +130,19 @@ bool readClassicLayout(const std::string& path, ClassicLayout& layout) {
                     break;
                 }
                 if (k == 0 && lengths[dim] == 0) variable.record = true;
-                else size = size > (1ull << 50) ? size : size * lengths[dim];
+                else size = product(size, lengths[dim]);
             }
             skipAttributes(h);
             const int type = typeSize(h.word(4));
             h.count();  // vsize as written: taken from the dimensions, which it may not hold past 4 GB
-            variable.begin = static_cast<int64_t>(h.word(offsetBytes));
-            variable.size = static_cast<int64_t>(size * static_cast<uint64_t>(type));
+            variable.begin = static_cast<int64_t>(std::min(h.word(offsetBytes), kBeyondAnyFile));
+            variable.size = static_cast<int64_t>(product(size, static_cast<uint64_t>(type)));
             if (type == 0) h.good = false;
             if (variable.record) {
                 ++records;
                 lastRecordSize = variable.size;
-                layout.recordBytes += (variable.size + 3) / 4 * 4;
+                layout.recordBytes = std::min<int64_t>(layout.recordBytes + (variable.size + 3) / 4 * 4,
+                                                       static_cast<int64_t>(kBeyondAnyFile));
             }
             layout.variables.push_back(variable);
         }
@@ -147,8 +158,12 @@ bool readClassicLayout(const std::string& path, ClassicLayout& layout) {
 }
 
 int64_t classicDataEnd(const ClassicLayout& layout, const std::string& name, int64_t step) {
-    for (const ClassicVariable& variable : layout.variables)
-        if (variable.name == name)
-            return variable.begin + (variable.record ? step * layout.recordBytes : 0) + variable.size;
+    const int64_t beyond = static_cast<int64_t>(kBeyondAnyFile);
+    for (const ClassicVariable& variable : layout.variables) {
+        if (variable.name != name) continue;
+        if (!variable.record || layout.recordBytes == 0) return variable.begin + variable.size;
+        if (step >= beyond / layout.recordBytes) return INT64_MAX;
+        return std::min(beyond, variable.begin + step * layout.recordBytes) + variable.size;
+    }
     return -1;
 }
