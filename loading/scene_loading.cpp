@@ -68,7 +68,10 @@ static void loadGrid(GridLayer grid, SceneLayers& layers, const LodSettings& lod
 static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
     MeshResultSource& source = *mesh.result;
     source.arrows = mesh.style.arrowScale > 0;
-    if (!openMeshResultSource(source)) return;  // and its first step
+    if (!openMeshResultSource(source)) {  // and its first step
+        ++layers.meshResultsLeftOut;
+        return;
+    }
     const MeshResult& result = source.mesh;
     const size_t count = result.nodeX.size();
     mesh.nodes.resize(count);
