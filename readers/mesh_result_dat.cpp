@@ -267,8 +267,9 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
             double time = 0;
             long long status = older && olderFlags;
             const bool timeAlone = older && w.size() == 2;
-            if (timeAlone ? !realNumber(w[1], time) : w.size() < 3 || !wholeNumber(w[1], status) || !realNumber(w[2], time))
-                continue;
+            const bool read = timeAlone ? realNumber(w[1], time)
+                                        : w.size() > 2 && wholeNumber(w[1], status) && realNumber(w[2], time);
+            if (!read) continue;
             current.quantity.statusFlags = status != 0;
             expected = current.nodes + (status != 0 ? current.faces : 0);
             held = 0;
