@@ -275,13 +275,17 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
         mesh.quantities.push_back(netcdfQuantity(ncid, v, location, timeVarying));
         const int index = static_cast<int>(mesh.quantities.size()) - 1;
         const Role role = roleOf(ncid, v, timeVarying);
+        // A bed given as depth and named "depth" (as ocean models write it)
+        // would stand for the water depth in a scene: it is offered as bed_depth.
+        if (role == Role::BedDepth && name == "depth" && findMeshQuantity(mesh, "bed_depth") < 0)
+            mesh.quantities.back().name = "bed_depth";
         if (mesh.quantities.back().classes) {
             // Classes in the place of a depth or level: the derived name
             // says why it is missing.
             const char* derivedName = role == Role::Depth ? "depth" : role == Role::Stage ? "stage" : nullptr;
             if (derivedName)
-                mesh.unread.push_back({derivedName, "would come from " + name +
-                                                        ", which holds classes (flag_values), not values in metres: not drawn"});
+                mesh.unread.push_back({derivedName, "would come from " + name + ", which holds classes (flag_values), "
+                                                                                "not values in metres: not drawn"});
             continue;
         }
         if (role == Role::Depth && roles.depth < 0) roles.depth = index;

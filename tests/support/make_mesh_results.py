@@ -111,12 +111,12 @@ def sww(path, *, moving_bed=False, bed_name="elevation"):
 SLOPE_LEVELS = [4.0, 6.0, 8.0]
 
 
-def sloped_bed(path, with_bed=True, *, bed_as_depth=False, depth_classes=False, seconds=None, nan_node=None):
+def sloped_bed(path, with_bed=True, *, bed_as_depth=None, depth_classes=False, seconds=None, nan_node=None):
     """A 100 x 50 m triangle mesh (10 m cells, two triangles each) over a bed
     rising 0.1 eastwards from 0, under a level water surface at 4, 6 and 8 m:
     node depths max(0, level - bed), so the water reaches x = 40, 60 and 80.
     Speed on faces: the face's number plus its step, tenths. Variants: the
-    bed as a depth below the datum (positive down), the water depth as
+    bed as a depth below the datum (positive down) under the name given, the water depth as
     classes (flag_values, as classified maps hold it), other step times,
     a node without a position."""
     columns, rows = 11, 6
@@ -153,7 +153,7 @@ def sloped_bed(path, with_bed=True, *, bed_as_depth=False, depth_classes=False, 
         steps = [0.0, 1800.0, 3600.0] if seconds is None else seconds
         time[:] = steps
         if bed_as_depth:
-            bathymetry = nc.createVariable("bathymetry", "f4", ("nNodes",))
+            bathymetry = nc.createVariable(bed_as_depth, "f4", ("nNodes",))
             bathymetry.mesh, bathymetry.location = "mesh2d", "node"
             bathymetry.standard_name = "sea_floor_depth_below_geoid"
             bathymetry[:] = -0.1 * xs
@@ -248,7 +248,8 @@ def main(folder):
     sloped_bed(f"{folder}/depth_without_bed.nc", with_bed=False)
     sww(f"{folder}/moving_bed.sww", moving_bed=True)
     sww(f"{folder}/bed_named_z.sww", bed_name="z")
-    sloped_bed(f"{folder}/bed_as_depth.nc", bed_as_depth=True)
+    sloped_bed(f"{folder}/bed_as_depth.nc", bed_as_depth="bathymetry")
+    sloped_bed(f"{folder}/bed_as_depth_named_depth.nc", bed_as_depth="depth")
     sloped_bed(f"{folder}/depth_classes.nc", depth_classes=True)
     damaged_classic(folder)
     # Malformed files: one fault each.

@@ -446,7 +446,11 @@ TEST(MeshResultEnvelope, ADepthEqualToTheThresholdIsDry) {
         int arrival;
         int duration;
     } cases[] = {
-        {2.0, 2, 2, 2}, {2.0, 1, 1, 3}, {0.0, 4, 2, 2}, {0.0, 7, 3, 1}, {0.0, 8, envelopeCountNoData, envelopeCountNoData},
+        {2.0, 2, 2, 2},
+        {2.0, 1, 1, 3},
+        {0.0, 4, 2, 2},
+        {0.0, 7, 3, 1},
+        {0.0, 8, envelopeCountNoData, envelopeCountNoData},
         {0.0, 10, envelopeCountNoData, envelopeCountNoData},
     };
     for (const auto& c : cases) {
@@ -474,9 +478,10 @@ TEST(MeshResultDat, TimeUnitsScaleTheStepsAndTheJulianDayIsTheOrigin) {
     for (const auto& c : cases) {
         TempDir dir;
         writeTextFile(dir.file("reach.2dm"), kReach2dm);
+        const std::string steps = "\nTS 0 0.0\n1\n1\n1\n1\n1\nTS 0 1.5\n2\n2\n2\n2\n2\nENDDS\n";
         writeTextFile(dir.file("reach.dat"), std::string("DATASET\nOBJTYPE \"mesh2d\"\nBEGSCL\nND 5\nNC 2\n"
                                                          "NAME \"Water Depth\"\nRT_JULIAN 2461100.75\nTIMEUNITS ") +
-                                                 c.unit + "\nTS 0 0.0\n1\n1\n1\n1\n1\nTS 0 1.5\n2\n2\n2\n2\n2\nENDDS\n");
+                                                 c.unit + steps);
         MeshResult mesh;
         ASSERT_TRUE(openMeshResult(dir.file("reach.2dm"), mesh)) << c.unit;
         EXPECT_EQ(mesh.times, (std::vector<double>{0.0, 1.5 * c.seconds})) << c.unit;
@@ -487,22 +492,33 @@ TEST(MeshResultDat, TimeUnitsScaleTheStepsAndTheJulianDayIsTheOrigin) {
 }
 
 // A bed given as depth below the datum (positive down, as ocean models
-// write it) is the elevation negated: the stage over it is the level.
+// write it) is the elevation negated: the stage over it is the level. Named
+// "depth" it is offered as bed_depth: "depth" stays the water's.
 TEST(MeshResultUgrid, BedGivenAsDepthBelowTheDatumIsNegated) {
-    const std::string path = fixture("bed_as_depth.nc");
-    MeshResult mesh;
-    ASSERT_TRUE(openMeshResult(path, mesh));
-    const std::vector<double> x = mesh.nodeX;
-    std::vector<float> bed;
-    for (double v : x) bed.push_back(static_cast<float>(0.1 * v));
-    expectSameValues(mesh.bed, bed, "bed");
-    expectSameValues(step(mesh, "elevation", 0), bed, "elevation");
-    // Where wet (x < 40) the stage is the level of step 1, 4 m.
-    const std::vector<float> stage = step(mesh, "stage", 0);
-    ASSERT_EQ(stage.size(), x.size());
-    for (size_t n = 0; n < x.size(); ++n) {
-        if (x[n] < 40) EXPECT_NEAR(stage[n], 4.0f, 1e-5f) << "node " << n;
+    for (const char* name : {"bed_as_depth.nc", "bed_as_depth_named_depth.nc"}) {
+        const std::string path = fixture(name);
+        MeshResult mesh;
+        ASSERT_TRUE(openMeshResult(path, mesh)) << name;
+        const std::vector<double> x = mesh.nodeX;
+        std::vector<float> bed;
+        for (double v : x) bed.push_back(static_cast<float>(0.1 * v));
+        expectSameValues(mesh.bed, bed, std::string("bed of ") + name);
+        expectSameValues(step(mesh, "elevation", 0), bed, std::string("elevation of ") + name);
+        for (int s = 0; s < 3; ++s)
+            expectSameValues(step(mesh, "depth", s), fileValues(path, "mesh2d_waterdepth", s),
+                             std::string("depth of ") + name);
+        // Where wet (x < 40) the stage is the level of step 1, 4 m.
+        const std::vector<float> stage = step(mesh, "stage", 0);
+        ASSERT_EQ(stage.size(), x.size());
+        for (size_t n = 0; n < x.size(); ++n) {
+            if (x[n] >= 40) continue;
+            EXPECT_NEAR(stage[n], 4.0f, 1e-5f) << name << " node " << n;
+        }
     }
+    MeshResult named;
+    ASSERT_TRUE(openMeshResult(fixture("bed_as_depth_named_depth.nc"), named));
+    expectSameValues(step(named, "bed_depth", 0), fileValues(fixture("bed_as_depth_named_depth.nc"), "depth"),
+                     "bed_depth");
 }
 
 // Older SWW files name the bed z: it serves as elevation does, so depth
@@ -558,7 +574,8 @@ TEST(MeshResultSource, OnlyAQuantityTheSceneAsksForSaysWhyItCannotBeDrawn) {
         bool opens;
         std::string line;  // after "mesh result PATH: "
     } cases[] = {
-        {"bed_on_faces_dimension.nc", "mesh2d_node_z", false, "'mesh2d_node_z' holds 3 values a step for 6 nodes: not read"},
+        {"bed_on_faces_dimension.nc", "mesh2d_node_z", false,
+         "'mesh2d_node_z' holds 3 values a step for 6 nodes: not read"},
         {"bed_on_faces_dimension.nc", "mesh2d_s1", true, ""},
         {"second_time.nc", "mesh2d_other", false, "'mesh2d_other' runs over time2, not the file's time: not read"},
         {"time_last.nc", "mesh2d_turned", false, "'mesh2d_turned' has time as its last dimension: not read"},
@@ -604,8 +621,8 @@ TEST(MeshResultNetcdf, AFileCutShortRefusesWhatItNoLongerHolds) {
     MessageCapture capture;
     std::vector<float> values;
     EXPECT_FALSE(readMeshStep(cut, findMeshQuantity(cut, "mesh2d_ucmag"), 2, values));
-    EXPECT_NE(capture.text().find("mesh result " + cut.path + ": variable mesh2d_ucmag step 2: the file is cut short ("),
-              std::string::npos)
+    const std::string line = "mesh result " + cut.path + ": variable mesh2d_ucmag step 2: the file is cut short (";
+    EXPECT_NE(capture.text().find(line), std::string::npos)
         << capture.text();
 
     for (const char* name : {"cut_in_half.nc", "header_only.nc", "impossible_sizes.nc"}) {
