@@ -3,6 +3,7 @@
 // of every quantity against the file's own values.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -632,6 +633,43 @@ TEST(MeshResultNetcdf, AFileCutShortRefusesWhatItNoLongerHolds) {
         EXPECT_EQ(refused.text().rfind("mesh result " + fixture(name) + ": a damaged NetCDF file: ", 0), 0u)
             << refused.text();
         EXPECT_EQ(refused.lines().size(), 1u) << refused.text();
+    }
+}
+
+// Cut anywhere, a classic file never reads as zeros: it is refused with one
+// line, or opens whole and each step either reads as the whole file's or
+// fails with its line.
+TEST(MeshResultNetcdf, ACutAnywhereIsRefusedOrReadsAsTheWholeFile) {
+    MeshResult whole;
+    ASSERT_TRUE(openMeshResult(fixture("sloped_bed_classic.nc"), whole));
+    std::string bytes;
+    {
+        FILE* file = std::fopen(fixture("sloped_bed_classic.nc").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    TempDir dir;
+    const std::string path = dir.file("cut.nc");
+    for (size_t length = 0; length < bytes.size(); length += 37) {
+        writeTextFile(path, bytes.substr(0, length));
+        MessageCapture capture;
+        MeshResult cut;
+        if (!openMeshResult(path, cut)) {
+            EXPECT_EQ(capture.lines().size(), 1u) << length << ": " << capture.text();
+            continue;
+        }
+        ASSERT_EQ(cut.nodeX, whole.nodeX) << length;
+        for (const char* quantity : {"depth", "mesh2d_ucmag", "elevation"})
+            for (int s = 0; s < 3; ++s) {
+                std::vector<float> values;
+                MessageCapture stepCapture;
+                if (readMeshStep(cut, findMeshQuantity(cut, quantity), s, values))
+                    expectSameValues(values, step(whole, quantity, s), quantity + (" at " + std::to_string(length)));
+                else
+                    EXPECT_EQ(stepCapture.lines().size(), 1u) << length;
+            }
     }
 }
 
