@@ -241,6 +241,7 @@ def main(folder):
     # Classic layouts, whose length the header tells.
     sloped_bed(f"{folder}/sloped_bed_classic.nc", file_format="NETCDF3_CLASSIC")
     sloped_bed(f"{folder}/sloped_bed_64bit.nc", file_format="NETCDF3_64BIT_OFFSET")
+    sloped_bed(f"{folder}/sloped_bed_cdf5.nc", file_format="NETCDF3_64BIT_DATA")
     with netCDF4.Dataset(f"{folder}/one_record_variable.nc", "w", format="NETCDF3_CLASSIC") as nc:
         nc.title = "a lone record variable of shorts is not padded within its record"
         nc.createDimension("n", 3)

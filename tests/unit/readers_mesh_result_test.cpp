@@ -642,40 +642,43 @@ TEST(MeshResultNetcdf, AFileCutShortRefusesWhatItNoLongerHolds) {
     }
 }
 
-// Cut anywhere, a classic file never reads as zeros: it is refused with one
-// line, or opens whole and each step either reads as the whole file's or
-// fails with its line.
+// Cut anywhere, a classic file (of any of its three layouts) never reads as
+// zeros: it is refused with one line, or opens whole and each step either
+// reads as the whole file's or fails with its line.
 TEST(MeshResultNetcdf, ACutAnywhereIsRefusedOrReadsAsTheWholeFile) {
-    MeshResult whole;
-    ASSERT_TRUE(openMeshResult(fixture("sloped_bed_classic.nc"), whole));
-    std::string bytes;
-    {
-        FILE* file = std::fopen(fixture("sloped_bed_classic.nc").c_str(), "rb");
-        ASSERT_NE(file, nullptr);
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-        std::fclose(file);
-    }
-    TempDir dir;
-    const std::string path = dir.file("cut.nc");
-    for (size_t length = 0; length < bytes.size(); length += 37) {
-        writeTextFile(path, bytes.substr(0, length));
-        MessageCapture capture;
-        MeshResult cut;
-        if (!openMeshResult(path, cut)) {
-            EXPECT_EQ(capture.lines().size(), 1u) << length << ": " << capture.text();
-            continue;
+    for (const char* name : {"sloped_bed_classic.nc", "sloped_bed_64bit.nc", "sloped_bed_cdf5.nc"}) {
+        MeshResult whole;
+        ASSERT_TRUE(openMeshResult(fixture(name), whole)) << name;
+        std::string bytes;
+        {
+            FILE* file = std::fopen(fixture(name).c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+            std::fclose(file);
         }
-        ASSERT_EQ(cut.nodeX, whole.nodeX) << length;
-        for (const char* quantity : {"depth", "mesh2d_ucmag", "elevation"})
-            for (int s = 0; s < 3; ++s) {
-                std::vector<float> values;
-                MessageCapture stepCapture;
-                if (readMeshStep(cut, findMeshQuantity(cut, quantity), s, values))
-                    expectSameValues(values, step(whole, quantity, s), quantity + (" at " + std::to_string(length)));
-                else
-                    EXPECT_EQ(stepCapture.lines().size(), 1u) << length;
+        TempDir dir;
+        const std::string path = dir.file("cut.nc");
+        for (size_t length = 0; length < bytes.size(); length += 37) {
+            const std::string at = std::string(name) + " at " + std::to_string(length);
+            writeTextFile(path, bytes.substr(0, length));
+            MessageCapture capture;
+            MeshResult cut;
+            if (!openMeshResult(path, cut)) {
+                EXPECT_EQ(capture.lines().size(), 1u) << at << ": " << capture.text();
+                continue;
             }
+            ASSERT_EQ(cut.nodeX, whole.nodeX) << at;
+            for (const char* quantity : {"depth", "mesh2d_ucmag", "elevation"})
+                for (int s = 0; s < 3; ++s) {
+                    std::vector<float> values;
+                    MessageCapture stepCapture;
+                    if (readMeshStep(cut, findMeshQuantity(cut, quantity), s, values))
+                        expectSameValues(values, step(whole, quantity, s), quantity + (" " + at));
+                    else
+                        EXPECT_EQ(stepCapture.lines().size(), 1u) << at;
+                }
+        }
     }
 }
 
