@@ -861,6 +861,7 @@ int renderWithOptions(const RenderOptions& options) {
     } else {
         ctx.view.lightingProgram = setupShaders();
         ctx.view.rampLightingProgram = setupRampShaders();
+        tally.failures += ctx.layers.meshResultsLeftOut;  // each said why as it was loaded
         started = fitGivenView(ctx, options) && renderPrepared(ctx, options, meshResultLines, tally);
     }
     ctx = ViewerContext{};

@@ -188,6 +188,18 @@ std::string labelTimeMismatch(const LabelTemplate& label, bool calendar) {
     return "";
 }
 
+// Whether the default time format shows seconds: when two steps of the
+// series are closer than a minute (steps 10 s apart would all read 00:00).
+bool timesNeedSeconds(const SeriesTimes& times) {
+    std::vector<double> sorted;
+    for (const double seconds : times.seconds)
+        if (std::isfinite(seconds)) sorted.push_back(seconds);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t k = 1; k < sorted.size(); ++k)
+        if (sorted[k] > sorted[k - 1] && sorted[k] - sorted[k - 1] < 60) return true;
+    return false;
+}
+
 std::string labelText(const LabelTemplate& label, const std::string& name, size_t index, const SeriesTimes& times) {
     std::string out;
     for (const LabelPiece& piece : label.pieces) {
@@ -200,15 +212,21 @@ std::string labelText(const LabelTemplate& label, const std::string& name, size_
                 out += number.empty() ? std::to_string(index + 1) : number;
                 break;
             }
-            case LabelField::Time:
-                out += formatSeriesTime(piece.text, times.calendar, times.originEpoch, fileTime(times, index));
+            case LabelField::Time: {
+                std::string format = piece.text;
+                if (format.empty() && timesNeedSeconds(times))
+                    format = times.calendar ? "%Y-%m-%d %H:%M:%S" : "%d d %H:%M:%S";
+                out += formatSeriesTime(format, times.calendar, times.originEpoch, fileTime(times, index));
                 break;
+            }
         }
     }
     return out;
 }
 
 std::string formatSeriesTime(const std::string& format, bool calendar, double originEpoch, double seconds) {
+    // A step the file gives no time (NaN) would read as a date thousands of years away.
+    if (!std::isfinite(seconds) || (calendar && !std::isfinite(originEpoch + seconds))) return "no time";
     if (calendar) return calendarText(format.empty() ? "%Y-%m-%d %H:%M" : format, originEpoch + seconds);
     return durationText(format.empty() ? "%d d %H:%M" : format, seconds);
 }

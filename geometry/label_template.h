@@ -34,12 +34,14 @@ bool labelUsesTime(const LabelTemplate& label);
 std::string labelTimeMismatch(const LabelTemplate& label, bool calendar);
 
 // The label of file `index` (0-based over the whole series) named `name`;
-// times are used only by time fields.
+// times are used only by time fields. {time} shows seconds as well when two
+// steps of the series are closer than a minute.
 std::string labelText(const LabelTemplate& label, const std::string& name, size_t index, const SeriesTimes& times);
 
 // One time under a format. With a calendar, `seconds` after `originEpoch`
 // is a UTC date: %Y %y %m %d %j %b %H %M %S %F %T %R %%. Without, it is a
 // duration: %d whole days, %H %M %S within the day, hour and minute, %T %R
 // %%, with a "-" in front of a negative one. An empty format is the default:
-// "%Y-%m-%d %H:%M", or "%d d %H:%M" for durations ("2 d 03:20").
+// "%Y-%m-%d %H:%M", or "%d d %H:%M" for durations ("2 d 03:20"). A time
+// that is no number (NaN, infinite) reads "no time".
 std::string formatSeriesTime(const std::string& format, bool calendar, double originEpoch, double seconds);

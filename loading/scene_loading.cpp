@@ -68,7 +68,10 @@ static void loadGrid(GridLayer grid, SceneLayers& layers, const LodSettings& lod
 static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
     MeshResultSource& source = *mesh.result;
     source.arrows = mesh.style.arrowScale > 0;
-    if (!openMeshResultSource(source)) return;  // and its first step
+    if (!openMeshResultSource(source)) {  // and its first step
+        ++layers.meshResultsLeftOut;
+        return;
+    }
     const MeshResult& result = source.mesh;
     const size_t count = result.nodeX.size();
     mesh.nodes.resize(count);
@@ -85,16 +88,17 @@ static void loadMeshResult(MeshLayer mesh, SceneLayers& layers) {
                             (result.nodeY[n[1]] - result.nodeY[n[0]]) * (result.nodeX[n[2]] - result.nodeX[n[0]]);
         mesh.triangles[t] = MeshTriangle{{n[0], turn < 0 ? n[2] : n[1], turn < 0 ? n[1] : n[2]}};
     }
-    if (count > 0) {
-        mesh.minX = mesh.maxX = result.nodeX[0];
-        mesh.minY = mesh.maxY = result.nodeY[0];
-    }
+    // A node without a place (its faces are not drawn) takes no part in the extent.
+    mesh.minX = mesh.minY = INFINITY;
+    mesh.maxX = mesh.maxY = -INFINITY;
     for (size_t k = 0; k < count; ++k) {
+        if (!std::isfinite(result.nodeX[k]) || !std::isfinite(result.nodeY[k])) continue;
         mesh.minX = std::min(mesh.minX, result.nodeX[k]);
         mesh.maxX = std::max(mesh.maxX, result.nodeX[k]);
         mesh.minY = std::min(mesh.minY, result.nodeY[k]);
         mesh.maxY = std::max(mesh.maxY, result.nodeY[k]);
     }
+    if (!(mesh.minX <= mesh.maxX)) mesh.minX = mesh.maxX = mesh.minY = mesh.maxY = 0;
     layers.meshes.push_back(std::move(mesh));
 }
 

@@ -27,6 +27,9 @@ struct SceneLayers {
     std::vector<TifDirSource> tifDirs;
     std::vector<std::string> outDirs;
     SeriesTimeRule timeRule;  // when the first tif_dir's files stand; unset: unknown
+    // mesh_result lines whose file could not give the layer (each said why):
+    // a failure for vemo-render, whose status is then not 0.
+    int meshResultsLeftOut = 0;
 };
 
 // x and y are relative to the scene origin, z is absolute; angles in degrees.

@@ -1,6 +1,7 @@
 #include "model/iso_time.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "model/calendar_days.h"
@@ -120,6 +121,7 @@ bool readZone(Cursor& c, bool loose, bool hasTime, Fields& f) {
 }
 
 std::string utcText(double epochSeconds, char separator, const char* zone) {
+    if (!std::isfinite(epochSeconds)) return "no time";  // not a date millions of years away
     const CalendarTime t = calendarTime(epochSeconds);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d%s", t.year, t.month, t.day, separator, t.hour,

@@ -45,6 +45,17 @@ struct MeshQuantity {
     double scale = 1, offset = 0;  // NetCDF scale_factor, add_offset
     double fill = 0;               // a value that marks no data (also missing_value)
     bool hasFill = false;
+    // Classes, not measures (NetCDF flag_values or flag_meanings: a
+    // classified map's "0.0-0.5 m"): never a depth, stage or bed, and not drawn.
+    bool classes = false;
+};
+
+// A file variable the reader left out, or a derived quantity it could not
+// offer, and why ("holds 6 values a step for 810 faces: not read"): said
+// only when a scene asks for that name.
+struct MeshUnread {
+    std::string name;
+    std::string why;
 };
 
 struct MeshResult {
@@ -85,6 +96,7 @@ struct MeshResult {
     bool hasOrigin = false;
     double originSeconds = 0;
     std::string originText;
+    std::vector<MeshUnread> unread;
     // The open NetCDF file (its id), closed when the last copy goes away.
     std::shared_ptr<const int> netcdf;
     // A classic NetCDF file cut short holds only its first recordsInFile

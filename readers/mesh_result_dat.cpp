@@ -1,5 +1,6 @@
 // 2DM meshes (ND, E3T, E4Q, E6T, E8Q lines; 1-based ids) with the ASCII DAT
-// datasets beside them: every <base>*.dat of the 2DM's folder.
+// datasets beside them: every <base>*.dat of the 2DM's folder, in the
+// current form (BEGSCL, BEGVEC) or the older one (SCALAR, VECTOR).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -193,6 +194,9 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
     const char* meshPath = mesh.path.c_str();
     Dataset current;
     bool open = false, broken = false;
+    // The older form (SCALAR or VECTOR, no BEGSCL): STAT says whether each
+    // step starts with the faces' active flags, and TS gives the time alone.
+    bool older = false, olderFlags = false, started = false;
     double hours = 3600;
     long long expected = 0, held = 0, lineNumber = 0;
     bool inStep = false;
@@ -232,18 +236,25 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
         endStep(false);
         const std::string card = upper(w[0]);
         long long number = 0;
-        if (card == "BEGSCL" || card == "BEGVEC") {
+        if (card == "BEGSCL" || card == "BEGVEC" || card == "SCALAR" || card == "VECTOR") {
             finish();
             current = Dataset{};
-            current.quantity.vector = card == "BEGVEC";
+            current.quantity.vector = card == "BEGVEC" || card == "VECTOR";
             current.quantity.datPath = path;
-            current.quantity.name = lower(path);
+            older = card == "SCALAR" || card == "VECTOR";
+            olderFlags = false;
+            started = true;
+            // The older form has no NAME card: the file's name (without
+            // folder and .dat) names it, and tells a depth from a level.
+            current.quantity.name = older ? std::filesystem::path(path).stem().string() : lower(path);
             open = true;
             broken = false;
         } else if (card == "ND" && w.size() > 1 && wholeNumber(w[1], number)) {
             current.nodes = number;
-        } else if (card == "NC" && w.size() > 1 && wholeNumber(w[1], number)) {
+        } else if ((card == "NC" || card == "NE") && w.size() > 1 && wholeNumber(w[1], number)) {
             current.faces = number;
+        } else if (older && (card == "STAT" || card == "ST")) {
+            olderFlags = w.size() < 2 || !wholeNumber(w[1], number) || number != 0;
         } else if (card == "NAME") {
             current.quantity.name = unquoted(line);
         } else if (card == "TIMEUNITS" && w.size() > 1) {
@@ -252,10 +263,13 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
         } else if (card == "RT_JULIAN" && w.size() > 1 && realNumber(w[1], mesh.originSeconds)) {
             mesh.originSeconds = (mesh.originSeconds - 2440587.5) * 86400.0;
             mesh.hasOrigin = true;
-        } else if (card == "TS" && open && !broken && w.size() > 2) {
+        } else if (card == "TS" && open && !broken && w.size() > 1) {
             double time = 0;
-            long long status = 0;
-            if (!wholeNumber(w[1], status) || !realNumber(w[2], time)) continue;
+            long long status = older && olderFlags;
+            const bool timeAlone = older && w.size() == 2;
+            const bool read = timeAlone ? realNumber(w[1], time)
+                                        : w.size() > 2 && wholeNumber(w[1], status) && realNumber(w[2], time);
+            if (!read) continue;
             current.quantity.statusFlags = status != 0;
             expected = current.nodes + (status != 0 ? current.faces : 0);
             held = 0;
@@ -269,6 +283,11 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
     endStep(true);
     finish();
     std::fclose(file);
+    if (!started)
+        emitMessage(MessageKind::Problem,
+                    "mesh result %s: dataset file %s holds no dataset (no BEGSCL, BEGVEC, SCALAR or VECTOR line): not "
+                    "read\n",
+                    meshPath, path.c_str());
 }
 
 // The DAT files beside a 2DM: <base>*.dat (any case) in its folder, by name.

@@ -158,6 +158,8 @@ MeshQuantity netcdfQuantity(int ncid, int varid, MeshLocation location, bool tim
     ncNumber(ncid, varid, "add_offset", quantity.offset);
     quantity.hasFill = ncNumber(ncid, varid, "_FillValue", quantity.fill) ||
                        ncNumber(ncid, varid, "missing_value", quantity.fill);
+    double flag = 0;
+    quantity.classes = ncNumber(ncid, varid, "flag_values", flag) || !ncText(ncid, varid, "flag_meanings").empty();
     return quantity;
 }
 
@@ -185,8 +187,18 @@ bool readNetcdfTimes(int ncid, int timeVar, MeshResult& mesh, std::string& error
     TimeUnits units;
     const std::string text = ncText(ncid, timeVar, "units");
     if (!text.empty() && !parseTimeUnits(text, units)) units = TimeUnits{};
-    for (double& t : values) t *= units.secondsPerUnit;
-    if (values.empty()) values.push_back(0.0);
+    // A step written without its time (the fill, or the library's default
+    // fill beyond 1e36) has none: NaN, which labels show as such.
+    double fill = 0;
+    const bool hasFill = ncNumber(ncid, timeVar, "_FillValue", fill) || ncNumber(ncid, timeVar, "missing_value", fill);
+    for (double& t : values)
+        t = (hasFill && t == fill) || !(std::fabs(t) <= 1e36) ? std::numeric_limits<double>::quiet_NaN()
+                                                               : t * units.secondsPerUnit;
+    if (values.empty()) {
+        // The library would refuse the first step in words of its own.
+        error = "its time variable " + ncVariableName(ncid, timeVar) + " holds no step (a run that wrote none)";
+        return false;
+    }
     mesh.times = values;
     mesh.hasTimes = true;
     mesh.hasOrigin = units.hasOrigin;

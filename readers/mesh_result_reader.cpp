@@ -49,6 +49,59 @@ bool startsWithMesh2d(const std::string& path) {
     return true;
 }
 
+// A file the library refuses that starts as NetCDF does (classic "CDF" and
+// a version byte, or the HDF5 signature): damaged rather than of another kind.
+bool startsAsNetcdf(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char start[8] = {};
+    const size_t read = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    const bool classic = read >= 4 && start[0] == 'C' && start[1] == 'D' && start[2] == 'F' &&
+                         (start[3] == 1 || start[3] == 2 || start[3] == 5);
+    const unsigned char hdf5[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    return classic || (read == 8 && std::equal(start, start + 8, hdf5));
+}
+
+// Faces that use a node without a position (NaN, infinite) are not drawn,
+// with a line; false (error set) when no face is left to draw.
+bool takeNodesWithoutPlace(MeshResult& mesh, std::string& error) {
+    const int64_t nodes = meshNodeCount(mesh), faces = meshFaceCount(mesh);
+    if (faces == 0) {
+        error = "the mesh has no faces: nothing to draw";
+        return false;
+    }
+    std::vector<char> lost(static_cast<size_t>(nodes), 0);
+    int64_t lostNodes = 0;
+    for (int64_t n = 0; n < nodes; ++n)
+        if (!std::isfinite(mesh.nodeX[n]) || !std::isfinite(mesh.nodeY[n])) lost[n] = 1, ++lostNodes;
+    if (lostNodes == 0) return true;
+    // Faces as lists of their own (faceStart), those that use such a node empty.
+    std::vector<int64_t> starts{0};
+    std::vector<int32_t> corners;
+    int64_t lostFaces = 0;
+    for (int64_t f = 0; f < faces; ++f) {
+        const int64_t first = meshFaceStart(mesh, f), end = meshFaceStart(mesh, f + 1);
+        bool placed = true;
+        for (int64_t k = first; k < end; ++k) placed = placed && !lost[mesh.faceNodes[k]];
+        if (placed) corners.insert(corners.end(), mesh.faceNodes.begin() + first, mesh.faceNodes.begin() + end);
+        else ++lostFaces;
+        starts.push_back(static_cast<int64_t>(corners.size()));
+    }
+    mesh.faceNodes.swap(corners);
+    mesh.faceStart.swap(starts);
+    mesh.cornersPerFace = 0;
+    if (lostFaces == faces) {
+        error = "no face has every node placed (" + std::to_string(lostNodes) + " of " + std::to_string(nodes) +
+                " nodes have no finite x and y): nothing to draw";
+        return false;
+    }
+    emitMessage(MessageKind::Problem,
+                "mesh result %s: %lld nodes have no finite x and y: the %lld faces that use them are not drawn\n",
+                mesh.path.c_str(), static_cast<long long>(lostNodes), static_cast<long long>(lostFaces));
+    return true;
+}
+
 bool anyBed(const MeshResult& mesh) {
     return std::any_of(mesh.bed.begin(), mesh.bed.end(), [](float z) { return !std::isnan(z); });
 }
@@ -153,6 +206,10 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
             error = "a NetCDF file with neither a UGRID mesh topology nor x, y, volumes and stage";
             return false;
         }
+    } else if (startsAsNetcdf(path)) {
+        // A header declaring sizes past the file, or a file cut within its header.
+        error = "a damaged NetCDF file: its header cannot be read (sizes past the file's end, or cut short)";
+        return false;
     } else if (startsWithMesh2d(path)) {
         netcdf.unlock();
         mesh.format = MeshResultFormat::Dat;
@@ -161,6 +218,7 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
         error = "neither NetCDF nor a 2DM mesh (text starting MESH2D)";
         return false;
     }
+    if (!takeNodesWithoutPlace(mesh, error)) return false;
     addDerivedQuantities(mesh, roles);
     // The face bed and the triangles (members beside() does not look at) are
     // taken on a second thread while this one reads what beside() asks for.

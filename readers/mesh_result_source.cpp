@@ -105,11 +105,32 @@ bool finishStep(const MeshResultSource& source, int step, std::vector<float>& va
     return true;
 }
 
+// Why the file offers no quantity of that name, when its reader left out a
+// variable of that name (or what a derived one would come from); null if not.
+const MeshUnread* unreadNamed(const MeshResult& mesh, const std::string& name) {
+    for (const MeshUnread& unread : mesh.unread)
+        if (unread.name == name) return &unread;
+    return nullptr;
+}
+
 // The quantity the source names, what it draws and what else it needs;
 // false, with its line, when the file cannot give it.
 bool takeQuantity(MeshResultSource& source) {
     const MeshResult& mesh = source.mesh;
     source.quantity = findMeshQuantity(mesh, source.quantityName);
+    const MeshUnread* unread = source.quantity < 0 ? unreadNamed(mesh, source.quantityName) : nullptr;
+    if (unread) {
+        emitMessage(MessageKind::Problem, "mesh result %s: '%s' %s\n", source.path.c_str(),
+                    unread->name.c_str(), unread->why.c_str());
+        return false;
+    }
+    if (source.quantity >= 0 && mesh.quantities[source.quantity].classes) {
+        emitMessage(MessageKind::Problem,
+                    "mesh result %s: '%s' holds classes (flag_values), not values in units: not drawn\n",
+                    source.path.c_str(), source.quantityName.c_str());
+        source.quantity = -1;
+        return false;
+    }
     if (source.quantity < 0 || mesh.quantities[source.quantity].vector) {
         emitMessage(MessageKind::Problem, "mesh result %s: no scalar quantity '%s' (the file has: %s)\n",
                     source.path.c_str(), source.quantityName.c_str(), quantityList(mesh).c_str());

@@ -1,5 +1,5 @@
 // SWW NetCDF: x, y relative to the xllcorner and yllcorner attributes,
-// volumes (three 0-based corners each), elevation (fixed or over time),
+// volumes (three 0-based corners each), elevation (z in older files; fixed or over time),
 // stage and momenta over time, time in seconds from the starttime attribute.
 #include <limits>
 
@@ -81,7 +81,9 @@ bool openSww(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error) {
     roles.velocity = addVector(xv, yv, "velocity");
 
     mesh.bed.assign(mesh.nodeX.size(), std::numeric_limits<float>::quiet_NaN());
-    const int elevation = findMeshQuantity(mesh, "elevation");
+    // Older versions of the format name the bed z.
+    int elevation = findMeshQuantity(mesh, "elevation");
+    if (elevation < 0) elevation = findMeshQuantity(mesh, "z");
     if (elevation >= 0) {
         if (!readNetcdfStep(mesh, mesh.quantities[elevation], 0, mesh.bed, error)) return false;
         mesh.bedVaries = mesh.quantities[elevation].timeVarying;

@@ -249,34 +249,45 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
         const int locationDim = location == MeshLocation::Node ? nodeDim : faceDim;
         const std::vector<int> dims = ncDimensions(ncid, v);
         const std::string name = ncVariableName(ncid, v);
-        const char* path = mesh.path.c_str();
+        // A variable that does not fit is left out without a word: the
+        // scene asking for it hears why (a topology's own bounds and
+        // connectivities are such variables in most files).
+        auto leaveOut = [&](const std::string& why) { mesh.unread.push_back({name, why + ": not read"}); };
         if (dims.empty() || dims.size() > 2) {
-            emitMessage(MessageKind::Problem, "mesh result %s: variable %s has %zu dimensions, not read\n", path,
-                        name.c_str(), dims.size());
+            leaveOut("has " + std::to_string(dims.size()) + " dimensions");
             continue;
         }
         if (dims.size() == 2 && dims[0] == locationDim && dims[1] == timeDim) {
-            emitMessage(MessageKind::Problem, "mesh result %s: variable %s has time as its last dimension, not read\n",
-                        path, name.c_str());
+            leaveOut("has time as its last dimension");
             continue;
         }
         const long long places = ncDimensionLength(ncid, dims.back());
         if (places != meshLocationCount(mesh, location)) {
-            emitMessage(MessageKind::Problem, "mesh result %s: variable %s holds %lld values a step for %lld %ss, not read\n",
-                        path, name.c_str(), places, static_cast<long long>(meshLocationCount(mesh, location)),
-                        where.c_str());
+            leaveOut("holds " + std::to_string(places) + " values a step for " +
+                     std::to_string(meshLocationCount(mesh, location)) + " " + where + "s");
             continue;
         }
         if (dims.size() == 2 && dims[0] != timeDim) {
-            emitMessage(MessageKind::Problem,
-                        "mesh result %s: variable %s runs over %s, not the file's time: not read\n", path,
-                        name.c_str(), ncDimensionName(ncid, dims[0]).c_str());
+            leaveOut("runs over " + ncDimensionName(ncid, dims[0]) + ", not the file's time");
             continue;
         }
         const bool timeVarying = dims.size() == 2;
         mesh.quantities.push_back(netcdfQuantity(ncid, v, location, timeVarying));
         const int index = static_cast<int>(mesh.quantities.size()) - 1;
         const Role role = roleOf(ncid, v, timeVarying);
+        // A bed given as depth and named "depth" (as ocean models write it)
+        // would stand for the water depth in a scene: it is offered as bed_depth.
+        if (role == Role::BedDepth && name == "depth" && findMeshQuantity(mesh, "bed_depth") < 0)
+            mesh.quantities.back().name = "bed_depth";
+        if (mesh.quantities.back().classes) {
+            // Classes in the place of a depth or level: the derived name
+            // says why it is missing.
+            const char* derivedName = role == Role::Depth ? "depth" : role == Role::Stage ? "stage" : nullptr;
+            if (derivedName)
+                mesh.unread.push_back({derivedName, "would come from " + name + ", which holds classes (flag_values), "
+                                                                                "not values in metres: not drawn"});
+            continue;
+        }
         if (role == Role::Depth && roles.depth < 0) roles.depth = index;
         if (role == Role::Stage && roles.stage < 0) roles.stage = index;
         if (role == Role::Speed && roles.speed < 0) roles.speed = index;

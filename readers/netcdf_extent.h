@@ -8,16 +8,18 @@
 #include <string>
 
 struct NetcdfExtent {
-    bool known = false;       // a classic or 64-bit offset file whose length was found
+    bool known = false;       // a classic, 64-bit offset or CDF-5 file whose length was found
     uint64_t fileBytes = 0;   // the file's length
     uint64_t fixedEnd = 0;    // the header and the fixed-size data end at least here
     uint64_t recordBytes = 0; // one record of every record variable
     int64_t records = 0;      // the length of the record (unlimited) dimension
 };
 
-// The bounds of the open file ncid, found at path. Not known for the other
-// formats (netCDF-4 files fail to open when cut), for CDF-5, or when a size
-// cannot be told.
+// The bounds of the open file ncid, found at path. Not known for netCDF-4
+// (an HDF5 file fails to open when cut) or when a size cannot be told. A
+// header written with free space after it, or data aligned past four bytes,
+// puts the data later than these bounds: a cut may then go unseen by up to
+// that space, but a whole file is never taken for one cut short.
 NetcdfExtent netcdfExtent(int ncid, const std::string& path);
 
 // How many records lie wholly within the file, at most: records past it are

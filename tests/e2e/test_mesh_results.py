@@ -2,8 +2,11 @@
 vemo-render, on the sloped-bed UGRID fixture of the unit tests."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
+import unittest
 
 import numpy as np
 
@@ -130,3 +133,56 @@ class DamagedMeshResultTest(ViewerTest):
             self.assertTrue(np.array_equal(read_png(self.path("last_cut/shot_last_cut.nc_%d.png" % k)),
                                            read_png(self.path("whole/shot_whole.nc_%d.png" % k))), k)
 
+
+class MeshResultFaultsTest(unittest.TestCase):
+    """vemo-render over mesh results a simulator may leave damaged."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
+        make_mesh_results.sloped_bed(os.path.join(self.dir, "sloped_bed.nc"))
+        make_mesh_results.sloped_bed(os.path.join(self.dir, "node_without_place.nc"), nan_node=0)
+        make_mesh_results.no_faces(os.path.join(self.dir, "no_faces.nc"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def render(self, scene, *args):
+        with open(os.path.join(self.dir, "scene.txt"), "w") as f:
+            f.write(scene)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        return subprocess.run([RENDER, "scene.txt", *args], cwd=self.dir, env=env, capture_output=True, text=True,
+                              timeout=300)
+
+    def test_a_mesh_result_that_cannot_be_drawn_fails_the_run_and_the_rest_is_drawn(self):
+        # Drawn beside the sloped bed: the run writes its image, says why the
+        # other layer is left out and ends with status 1.
+        result = self.render("mesh_result sloped_bed.nc elevation 150 140 120\n"
+                             "mesh_result no_faces.nc elevation 150 140 120\n", "--still", "shot.png", "--view", "fit")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("vemo-render: mesh result no_faces.nc: the mesh has no faces: nothing to draw\n", result.stderr)
+        self.assertIn("1 image, ", result.stderr)
+        self.assertIn(", 1 failure\n", result.stderr)
+        self.assertGreater(int((read_png(os.path.join(self.dir, "shot.png"))[:, :, :3].sum(axis=2) > 0).sum()), 1000)
+
+    def test_the_faces_of_a_node_without_place_are_left_out_and_the_rest_drawn_as_before(self):
+        scene = "mesh_result %s elevation 150 140 120\n"
+        whole = self.render(scene % "sloped_bed.nc", "--still", "whole.png", "--view", "fit", "--angles", "0,-89")
+        self.assertEqual(whole.returncode, 0, whole.stderr)
+        holed = self.render(scene % "node_without_place.nc", "--still", "holed.png", "--view", "fit",
+                            "--angles", "0,-89")
+        self.assertEqual(holed.returncode, 0, holed.stderr)
+        self.assertIn("mesh result node_without_place.nc: 1 nodes have no finite x and y: the 2 faces that use them "
+                      "are not drawn\n", holed.stderr)
+        a = read_png(os.path.join(self.dir, "whole.png"))[:, :, :3].astype(int)
+        b = read_png(os.path.join(self.dir, "holed.png"))[:, :, :3].astype(int)
+        drawn_a, drawn_b = a.sum(axis=2) > 0, b.sum(axis=2) > 0
+        # The same place in the frame: the lost node's neighbours keep the
+        # extent. Only the south-west cell (one of 50) is missing.
+        lost = drawn_a & ~drawn_b
+        self.assertEqual(int((drawn_b & ~drawn_a).sum()), 0)
+        self.assertGreater(int(lost.sum()), drawn_a.sum() // 100)
+        self.assertLess(int(lost.sum()), drawn_a.sum() // 25)
+        rows, columns = np.nonzero(lost)
+        drawn_rows, drawn_columns = np.nonzero(drawn_a)
+        self.assertLess(columns.max(), drawn_columns.min() + (drawn_columns.max() - drawn_columns.min()) // 5)
+        self.assertGreater(rows.min(), drawn_rows.max() - (drawn_rows.max() - drawn_rows.min()) // 3)

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,35 @@ TEST(LabelTemplate, DurationsRoundDownAndKeepTheirSign) {
         {-0.4, "0 d 00:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatSeriesTime("%d d %T", false, 0, c.seconds), c.expected) << c.seconds;
+}
+
+// {time} shows seconds when steps are closer than a minute (10 s steps
+// would all read 00:00), minutes otherwise; a step without a time (NaN, as
+// a result file may hold) says so rather than naming a date ages away.
+TEST(LabelTemplate, TimeShowsSecondsForCloseStepsAndNoTimeForNaN) {
+    SeriesTimes tenSeconds;
+    tenSeconds.seconds = {0, 10, 20};
+    const SeriesTimes datedTenSeconds = calendarTimes("2026-03-01T00:00Z", {0, 10, 20});
+    const SeriesTimes hourly = calendarTimes("2026-03-01T00:00Z", {0, 3600, 7230});
+    const SeriesTimes withNaN = calendarTimes("2026-03-01T00:00Z", {0, NAN, 3600});
+    SeriesTimes durationNaN;
+    durationNaN.seconds = {0, NAN};
+    const struct {
+        const char* text;
+        const SeriesTimes& times;
+        size_t index;
+        const char* expected;
+    } cases[] = {
+        {"{time}", tenSeconds, 1, "0 d 00:00:10"},
+        {"{time}", datedTenSeconds, 2, "2026-03-01 00:00:20"},
+        {"{time}", hourly, 2, "2026-03-01 02:00"},
+        {"{time:%R}", datedTenSeconds, 1, "00:00"},  // a format of its own is kept
+        {"{time}", withNaN, 1, "no time"},
+        {"{time}", withNaN, 2, "2026-03-01 01:00"},
+        {"t {time:%T}", durationNaN, 1, "t no time"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expand(c.text, "f.nc", c.index, c.times), c.expected) << c.text << " step " << c.index;
 }
 
 TEST(LabelTemplate, BadTemplatesSayWhy) {

@@ -3,6 +3,7 @@
 // of every quantity against the file's own values.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "readers/envelope.h"
+#include "readers/mesh_envelope.h"
 #include "readers/mesh_result_reader.h"
 #include "readers/mesh_result_source.h"
 #include "tests/support/mesh_result_fixtures.h"
@@ -431,6 +434,252 @@ TEST(MeshResultDat, MeshInIdOrderAndStepsAsTheDatasetGivesThem) {
                      {std::hypot(1.1f, 1.2f), std::hypot(1.3f, 1.4f), std::hypot(1.5f, 1.6f), std::hypot(1.7f, 1.8f),
                       std::hypot(1.9f, 2.0f)},
                      "speed");
+}
+
+// The sloped bed's depths are max(0, level - 0.1 x) for levels 4, 6 and 8:
+// 2 at x = 20 and 0 at x = 40 in step 1, 0 at x = 80 in every step. Wet is
+// above the threshold: a depth equal to it is dry, and with a threshold of
+// 0 a node never under water stays out of the envelope.
+TEST(MeshResultEnvelope, ADepthEqualToTheThresholdIsDry) {
+    const struct {
+        double threshold;
+        int node;  // on the southern row: x = 10 node
+        int arrival;
+        int duration;
+    } cases[] = {
+        {2.0, 2, 2, 2},
+        {2.0, 1, 1, 3},
+        {0.0, 4, 2, 2},
+        {0.0, 7, 3, 1},
+        {0.0, 8, envelopeCountNoData, envelopeCountNoData},
+        {0.0, 10, envelopeCountNoData, envelopeCountNoData},
+    };
+    for (const auto& c : cases) {
+        MeshResultSource source;
+        source.path = fixture("sloped_bed.nc");
+        source.quantityName = "depth";
+        source.threshold = c.threshold;
+        ASSERT_TRUE(openMeshResultSource(source));
+        MeshEnvelope envelope;
+        std::string error;
+        ASSERT_TRUE(computeMeshEnvelope(source, envelope, error)) << error;
+        ASSERT_EQ(envelope.steps, 3);
+        EXPECT_EQ(envelope.arrival[c.node], c.arrival) << "threshold " << c.threshold << " node " << c.node;
+        EXPECT_EQ(envelope.duration[c.node], c.duration) << "threshold " << c.threshold << " node " << c.node;
+    }
+}
+
+// TIMEUNITS scales the TS times; RT_JULIAN gives the date of time 0 as a
+// Julian day, whose whole days begin at noon: 2461100.75 is 2026-03-01 06:00.
+TEST(MeshResultDat, TimeUnitsScaleTheStepsAndTheJulianDayIsTheOrigin) {
+    const struct {
+        const char* unit;
+        double seconds;
+    } cases[] = {{"Seconds", 1}, {"Minutes", 60}, {"Hours", 3600}, {"Days", 86400}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("reach.2dm"), kReach2dm);
+        const std::string steps = "\nTS 0 0.0\n1\n1\n1\n1\n1\nTS 0 1.5\n2\n2\n2\n2\n2\nENDDS\n";
+        writeTextFile(dir.file("reach.dat"), std::string("DATASET\nOBJTYPE \"mesh2d\"\nBEGSCL\nND 5\nNC 2\n"
+                                                         "NAME \"Water Depth\"\nRT_JULIAN 2461100.75\nTIMEUNITS ") +
+                                                 c.unit + steps);
+        MeshResult mesh;
+        ASSERT_TRUE(openMeshResult(dir.file("reach.2dm"), mesh)) << c.unit;
+        EXPECT_EQ(mesh.times, (std::vector<double>{0.0, 1.5 * c.seconds})) << c.unit;
+        EXPECT_TRUE(mesh.hasOrigin) << c.unit;
+        EXPECT_DOUBLE_EQ(mesh.originSeconds, 1772323200.0 + 6 * 3600) << c.unit;
+        EXPECT_EQ(mesh.originText, "2026-03-01 06:00:00") << c.unit;
+    }
+}
+
+// A bed given as depth below the datum (positive down, as ocean models
+// write it) is the elevation negated: the stage over it is the level. Named
+// "depth" it is offered as bed_depth: "depth" stays the water's.
+TEST(MeshResultUgrid, BedGivenAsDepthBelowTheDatumIsNegated) {
+    for (const char* name : {"bed_as_depth.nc", "bed_as_depth_named_depth.nc"}) {
+        const std::string path = fixture(name);
+        MeshResult mesh;
+        ASSERT_TRUE(openMeshResult(path, mesh)) << name;
+        const std::vector<double> x = mesh.nodeX;
+        std::vector<float> bed;
+        for (double v : x) bed.push_back(static_cast<float>(0.1 * v));
+        expectSameValues(mesh.bed, bed, std::string("bed of ") + name);
+        expectSameValues(step(mesh, "elevation", 0), bed, std::string("elevation of ") + name);
+        for (int s = 0; s < 3; ++s)
+            expectSameValues(step(mesh, "depth", s), fileValues(path, "mesh2d_waterdepth", s),
+                             std::string("depth of ") + name);
+        // Where wet (x < 40) the stage is the level of step 1, 4 m.
+        const std::vector<float> stage = step(mesh, "stage", 0);
+        ASSERT_EQ(stage.size(), x.size());
+        for (size_t n = 0; n < x.size(); ++n) {
+            if (x[n] >= 40) continue;
+            EXPECT_NEAR(stage[n], 4.0f, 1e-5f) << name << " node " << n;
+        }
+    }
+    MeshResult named;
+    ASSERT_TRUE(openMeshResult(fixture("bed_as_depth_named_depth.nc"), named));
+    expectSameValues(step(named, "bed_depth", 0), fileValues(fixture("bed_as_depth_named_depth.nc"), "depth"),
+                     "bed_depth");
+}
+
+// Older SWW files name the bed z: it serves as elevation does, so depth
+// and every other quantity read as from the same file naming it elevation.
+TEST(MeshResultSww, BedNamedZServesAsTheElevation) {
+    MeshResult named, older;
+    ASSERT_TRUE(openMeshResult(fixture("fixed_bed.sww"), named));
+    ASSERT_TRUE(openMeshResult(fixture("bed_named_z.sww"), older));
+    for (const char* quantity : {"elevation", "depth", "stage", "speed"})
+        for (int s = 0; s < 3; ++s)
+            expectSameValues(step(older, quantity, s), step(named, quantity, s),
+                             std::string(quantity) + " step " + std::to_string(s));
+}
+
+// The older ASCII DAT form: a SCALAR or VECTOR header, ND, NC or NE, STAT
+// (whether each step starts with the faces' active flags) and TS with the
+// time alone; no NAME, so the file's name names the dataset and tells a
+// depth or a velocity.
+TEST(MeshResultDat, OlderFormWithoutBegsclIsRead) {
+    TempDir dir;
+    writeTextFile(dir.file("reach.2dm"), kReach2dm);
+    writeTextFile(dir.file("reach_depth.dat"),
+                  "SCALAR\nND 5\nST 0\nTS 0.0\n0.0\n0.5\n1.0\n1.5\n2.0\nTS 0.25\n1.0\n1.5\n2.0\n2.5\n3.0\n");
+    writeTextFile(dir.file("reach_vel.dat"),
+                  "VECTOR\nND 5\nNE 2\nSTAT 1\nTS 0.0\n1\n0\n0.1 0.2\n0.3 0.4\n0.5 0.6\n0.7 0.8\n0.9 1.0\n"
+                  "TS 0.25\n1\n1\n1.1 1.2\n1.3 1.4\n1.5 1.6\n1.7 1.8\n1.9 2.0\nENDDS\n");
+    MessageCapture capture;
+    MeshResult mesh;
+    ASSERT_TRUE(openMeshResult(dir.file("reach.2dm"), mesh));
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(mesh.times, (std::vector<double>{0.0, 900.0}));
+    expectSameValues(step(mesh, "reach_depth", 1), {1.0f, 1.5f, 2.0f, 2.5f, 3.0f}, "reach_depth");
+    expectSameValues(step(mesh, "depth", 0), {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}, "depth");
+    // Stage from depth over the 2DM's bed (2, 1, 1.5, 2.5, 0.5).
+    expectSameValues(step(mesh, "stage", 1), {3.0f, 2.5f, 3.5f, 5.0f, 3.5f}, "stage");
+    // Face 1 (the triangle, nodes 1, 4, 2) inactive at step 0: node 4 touches no active face.
+    expectSameValues(step(mesh, "reach_vel", 0), {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, NAN, NAN},
+                     "reach_vel");
+    expectSameValues(step(mesh, "speed", 1),
+                     {std::hypot(1.1f, 1.2f), std::hypot(1.3f, 1.4f), std::hypot(1.5f, 1.6f), std::hypot(1.7f, 1.8f),
+                      std::hypot(1.9f, 2.0f)},
+                     "speed");
+}
+
+// Opening says nothing of variables it leaves out (a topology's own bounds
+// and connectivities would be named on every open); a scene line asking
+// for one hears why, once. Classes (flag_values) are never drawn as
+// metres: neither asked for by name nor as the depth they stand in for.
+TEST(MeshResultSource, OnlyAQuantityTheSceneAsksForSaysWhyItCannotBeDrawn) {
+    const struct {
+        const char* file;
+        const char* quantity;
+        bool opens;
+        std::string line;  // after "mesh result PATH: "
+    } cases[] = {
+        {"bed_on_faces_dimension.nc", "mesh2d_node_z", false,
+         "'mesh2d_node_z' holds 3 values a step for 6 nodes: not read"},
+        {"bed_on_faces_dimension.nc", "mesh2d_s1", true, ""},
+        {"second_time.nc", "mesh2d_other", false, "'mesh2d_other' runs over time2, not the file's time: not read"},
+        {"time_last.nc", "mesh2d_turned", false, "'mesh2d_turned' has time as its last dimension: not read"},
+        {"depth_classes.nc", "mesh2d_waterdepth", false,
+         "'mesh2d_waterdepth' holds classes (flag_values), not values in units: not drawn"},
+        {"depth_classes.nc", "depth", false,
+         "'depth' would come from mesh2d_waterdepth, which holds classes (flag_values), not values in metres: not "
+         "drawn"},
+        {"depth_classes.nc", "mesh2d_ucmag", true, ""},
+    };
+    for (const auto& c : cases) {
+        {
+            MessageCapture silent;
+            MeshResult mesh;
+            ASSERT_TRUE(openMeshResult(fixture(c.file), mesh)) << c.file;
+            EXPECT_EQ(silent.text(), "") << c.file;
+        }
+        MessageCapture capture;
+        MeshResultSource source;
+        source.path = fixture(c.file);
+        source.quantityName = c.quantity;
+        EXPECT_EQ(openMeshResultSource(source), c.opens) << c.file << " " << c.quantity;
+        const std::string expected = c.line.empty() ? "" : "mesh result " + source.path + ": " + c.line + "\n";
+        EXPECT_EQ(capture.text(), expected) << c.file << " " << c.quantity;
+    }
+}
+
+// A classic NetCDF file cut short reads as zeros through the library: it
+// says so as it opens, the steps it still holds read as the whole file's,
+// the one it lost is refused with a line. Cut within the fixed variables, or
+// within the header, or declaring sizes no file holds, it is a damaged
+// NetCDF file.
+TEST(MeshResultNetcdf, AFileCutShortRefusesWhatItNoLongerHolds) {
+    MeshResult whole, cut;
+    ASSERT_TRUE(openMeshResult(fixture("sloped_bed.nc"), whole));
+    {
+        MessageCapture opening;
+        ASSERT_TRUE(openMeshResult(fixture("cut_short.nc"), cut));
+        EXPECT_EQ(opening.text(), "mesh result " + cut.path + ": the file is cut short after step 2 of 3\n");
+    }
+    expectSameValues(cut.bed, whole.bed, "bed");
+    for (const char* quantity : {"depth", "mesh2d_ucmag"})
+        for (int s = 0; s < 2; ++s) expectSameValues(step(cut, quantity, s), step(whole, quantity, s), quantity);
+    // The cut falls within the last step's speeds: its depths, whole in the
+    // file, go with it, as the step is one record.
+    for (const char* quantity : {"depth", "mesh2d_ucmag"}) {
+        MessageCapture capture;
+        std::vector<float> values;
+        EXPECT_FALSE(readMeshStep(cut, findMeshQuantity(cut, quantity), 2, values)) << quantity;
+        EXPECT_NE(capture.text().find("step 3 lies past the end of the file, which is cut short after step 2"),
+                  std::string::npos)
+            << capture.text();
+        EXPECT_EQ(capture.lines().size(), 1u) << capture.text();
+    }
+
+    for (const char* name : {"cut_in_half.nc", "header_only.nc", "impossible_sizes.nc"}) {
+        MessageCapture refused;
+        MeshResult mesh;
+        EXPECT_FALSE(openMeshResult(fixture(name), mesh)) << name;
+        EXPECT_EQ(refused.text().rfind("mesh result " + fixture(name) + ": a damaged NetCDF file: ", 0), 0u)
+            << refused.text();
+        EXPECT_EQ(refused.lines().size(), 1u) << refused.text();
+    }
+}
+
+// Cut anywhere, a classic file (of any of its three layouts) never reads as
+// zeros: it is refused with one line, or opens whole and each step either
+// reads as the whole file's or fails with its line.
+TEST(MeshResultNetcdf, ACutAnywhereIsRefusedOrReadsAsTheWholeFile) {
+    for (const char* name : {"sloped_bed_classic.nc", "sloped_bed_64bit.nc", "sloped_bed_cdf5.nc"}) {
+        MeshResult whole;
+        ASSERT_TRUE(openMeshResult(fixture(name), whole)) << name;
+        std::string bytes;
+        {
+            FILE* file = std::fopen(fixture(name).c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+            std::fclose(file);
+        }
+        TempDir dir;
+        const std::string path = dir.file("cut.nc");
+        for (size_t length = 0; length < bytes.size(); length += 37) {
+            const std::string at = std::string(name) + " at " + std::to_string(length);
+            writeTextFile(path, bytes.substr(0, length));
+            MessageCapture capture;
+            MeshResult cut;
+            if (!openMeshResult(path, cut)) {
+                EXPECT_EQ(capture.lines().size(), 1u) << at << ": " << capture.text();
+                continue;
+            }
+            ASSERT_EQ(cut.nodeX, whole.nodeX) << at;
+            for (const char* quantity : {"depth", "mesh2d_ucmag", "elevation"})
+                for (int s = 0; s < 3; ++s) {
+                    std::vector<float> values;
+                    MessageCapture stepCapture;
+                    if (readMeshStep(cut, findMeshQuantity(cut, quantity), s, values))
+                        expectSameValues(values, step(whole, quantity, s), quantity + (" " + at));
+                    else
+                        EXPECT_EQ(stepCapture.lines().size(), 1u) << at;
+                }
+        }
+    }
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ TEST(NetcdfExtent, AClassicFileEndsWhereItsHeaderAndRecordsSay) {
     const struct {
         const char* name;
         int64_t records;
-    } cases[] = {{"sloped_bed_classic.nc", 3}, {"sloped_bed_64bit.nc", 3}, {"one_record_variable.nc", 2}};
+    } cases[] = {{"sloped_bed_classic.nc", 3}, {"sloped_bed_64bit.nc", 3}, {"sloped_bed_cdf5.nc", 3},
+                 {"one_record_variable.nc", 2}};
     for (const auto& c : cases) {
         const NetcdfExtent extent = extentOf(meshResultFixtures() + "/" + c.name);
         ASSERT_TRUE(extent.known) << c.name;
