@@ -304,6 +304,29 @@ class ViewerViewKeysTest(ViewFitCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertSameFrame(fitted, read_png(self.path("render.png")).astype(int))
 
+    def test_key_f_keeps_the_shown_legend_clear_as_vemo_render_does(self):
+        # A plan view of a square domain fills the frame's height: its
+        # top-right corner would lie under the legend.
+        self.domain(40, 40, 1.0)
+        os.mkdir(self.path("out"))
+        scene = "grid dem.tif 200 180 150\nramp elevation 15 25\nmode 5\nout_dir out\nangles 0 -90\n"
+        viewer = self.start_scene(scene)
+        poses = []
+        for keys in (("f",), ("l", "f")):  # with the legend shown, then hidden
+            viewer.key(*keys)
+            if not poses:
+                fitted = self.screenshot(viewer)
+            start = len(viewer.text())
+            viewer.key("v")
+            poses.append(viewer.wait_for(r"(pos \S+ \S+ \S+\nangles \S+ \S+\n)view written", start=start).group(1))
+        self.assertEqual(viewer.quit(), 0)
+        shown, hidden = (float(pose.split()[3]) for pose in poses)
+        self.assertGreater(shown, hidden * 1.05)  # further back to clear the legend
+        result = self.render("scene.txt", "--view", "fit", "--still", "render.png", "--verbose")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(poses[0], result.stderr)
+        self.assertSameFrame(fitted, read_png(self.path("render.png")).astype(int))
+
     def test_key_v_after_f_pasted_into_vemo_render_gives_the_fitted_frame(self):
         # The fitted camera stands beside the domain, which is wider than the
         # geometry window.
