@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/lod_grid_reads.h"
+#include "geometry/furniture_clearance.h"
 #include "model/mesh_result_layer.h"
 #include "model/scene_setup.h"
 #include "readers/mesh_result_extent.h"
@@ -170,6 +171,10 @@ bool fitViewToData(ViewerContext& ctx, FitTarget target, std::string& error, std
     request.pitch = ctx.camera.pitch;
     request.width = ctx.view.windowWidth;
     request.height = ctx.view.windowHeight;
+    for (const PixelBox& piece : furnitureClearance(ctx, request.width, request.height))
+        request.keepClear.push_back(FrameRect{static_cast<double>(piece.left), static_cast<double>(piece.top),
+                                              static_cast<double>(piece.left + piece.width),
+                                              static_cast<double>(piece.top + piece.height)});
     const FittedView fitted = fitView(request);
     if (!fitted.ok) {
         error = box.minX == box.maxX && box.minY == box.maxY

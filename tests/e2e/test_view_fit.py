@@ -99,33 +99,51 @@ class RenderViewTest(ViewFitCase):
                     wide = xs.max() - xs.min() > ys.max() - ys.min()
                     self.assertEqual(wide, heading == 0)
 
-    def test_the_readme_oblique_overview_keeps_its_legend_off_the_terrain(self):
+    def test_the_readme_oblique_overview_keeps_its_legends_off_the_terrain(self):
         # The README's overview seen from the south-south-west, on the demo's
-        # valley: the legend in its default corner lies over the background
-        # the fit leaves beside the domain (the uncentred fit put the domain's
-        # far corner under it).
+        # valley, at frame sizes whose free corners are narrower than the
+        # legend, and with the legends in another corner: no pixel of the
+        # domain lies under a legend, and the domain still fills much of the
+        # frame.
         subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "../../scripts/make_demo.py"),
                         self.dir], check=True, capture_output=True, timeout=120)
         with open(self.path("scene.txt")) as scene:
             lines = scene.read().splitlines()
-        # The same scene without ramps draws no legend and frames the same extent.
+        # The same scene without ramps draws no legend: seen from the pose the
+        # fit chose, it shows which pixels the domain takes.
         self.write("plain.txt", "\n".join(l for l in lines if not l.startswith(("ramp", "label"))) + "\n")
-        for name in ("scene", "plain"):
-            result = self.render(name + ".txt", "--view", "fit", "--angles", "30,-35", "--still", name + ".png",
-                                 "--factor", "1")  # the README's size
-            self.assertEqual(result.returncode, 0, result.stderr)
-        shown = read_png(self.path("scene.png")).astype(int)
-        plain = read_png(self.path("plain.png")).astype(int)
-        # The legend's panel: the pixels of its grey (235) in the top-right
-        # quarter that only the frame with ramps has.
-        panel = (np.abs(shown - plain).sum(axis=2) > 0) & (np.abs(shown - 235).max(axis=2) == 0)
-        panel[500:, :] = False
-        panel[:, :500] = False
-        ys, xs = np.nonzero(panel)
-        self.assertGreater(len(ys), 2000)
-        terrain = plain.sum(axis=2) > 0
-        self.assertGreater(int(terrain.sum()), 0.1 * terrain.size)
-        self.assertEqual(int(terrain[ys.min():ys.max() + 1, xs.min():xs.max() + 1].sum()), 0)
+        for size, corner in (("1000x1000", "top-right"), ("1280x720", "top-right"), ("800x600", "top-right"),
+                             ("1280x720", "bottom-left")):
+            with self.subTest(size=size, corner=corner):
+                frame = ["--size", size, "--factor", "1"]
+                legend = [] if corner == "top-right" else ["--legend", corner]
+                fitted = self.render("scene.txt", "--view", "fit", "--angles", "30,-35", "--still", "scene.png",
+                                     "--verbose", *frame, *legend)
+                self.assertEqual(fitted.returncode, 0, fitted.stderr)
+                pose = re.search(r"^pos (\S+) (\S+) (\S+)\nangles (\S+) (\S+)\n", fitted.stderr, re.M)
+                self.assertIsNotNone(pose, fitted.stderr)
+                result = self.render("plain.txt", "--pos", ",".join(pose.group(1, 2, 3)), "--angles",
+                                     ",".join(pose.group(4, 5)), "--still", "plain.png", *frame)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                shown = read_png(self.path("scene.png")).astype(int)
+                plain = read_png(self.path("plain.png")).astype(int)
+                width = plain.shape[1]
+                # The legends' panels: the pixels of their grey (235) on their
+                # corner's side that only the frame with ramps has, one box
+                # for each run of rows (legends stack).
+                panel = (np.abs(shown - plain).sum(axis=2) > 0) & (np.abs(shown - 235).max(axis=2) == 0)
+                if corner.endswith("right"):
+                    panel[:, :width // 2] = False
+                else:
+                    panel[:, width // 2:] = False
+                self.assertGreater(int(panel.sum()), 2000)
+                terrain = plain.sum(axis=2) > 0
+                self.assertGreater(int(terrain.sum()), 0.1 * terrain.size)
+                panel_rows = np.nonzero(panel.any(axis=1))[0]
+                for run in np.split(panel_rows, np.nonzero(np.diff(panel_rows) > 1)[0] + 1):
+                    xs = np.nonzero(panel[run[0]:run[-1] + 1].any(axis=0))[0]
+                    under = terrain[run[0]:run[-1] + 1, xs.min():xs.max() + 1]
+                    self.assertEqual(int(under.sum()), 0, (size, corner, run[0], run[-1], xs.min(), xs.max()))
 
     def test_the_fitted_pose_printed_with_verbose_gives_the_same_frame(self):
         # A window of 60 m over an 80 m domain: where the window is built matters.
@@ -284,6 +302,29 @@ class ViewerViewKeysTest(ViewFitCase):
         self.assertEqual(viewer.quit(), 0)
         result = self.render("scene.txt", "--view", "fit", "--still", "render.png")
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertSameFrame(fitted, read_png(self.path("render.png")).astype(int))
+
+    def test_key_f_keeps_the_shown_legend_clear_as_vemo_render_does(self):
+        # A plan view of a square domain fills the frame's height: its
+        # top-right corner would lie under the legend.
+        self.domain(40, 40, 1.0)
+        os.mkdir(self.path("out"))
+        scene = "grid dem.tif 200 180 150\nramp elevation 15 25\nmode 5\nout_dir out\nangles 0 -90\n"
+        viewer = self.start_scene(scene)
+        poses = []
+        for keys in (("f",), ("l", "f")):  # with the legend shown, then hidden
+            viewer.key(*keys)
+            if not poses:
+                fitted = self.screenshot(viewer)
+            start = len(viewer.text())
+            viewer.key("v")
+            poses.append(viewer.wait_for(r"(pos \S+ \S+ \S+\nangles \S+ \S+\n)view written", start=start).group(1))
+        self.assertEqual(viewer.quit(), 0)
+        shown, hidden = (float(pose.split()[3]) for pose in poses)
+        self.assertGreater(shown, hidden * 1.05)  # further back to clear the legend
+        result = self.render("scene.txt", "--view", "fit", "--still", "render.png", "--verbose")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(poses[0], result.stderr)
         self.assertSameFrame(fitted, read_png(self.path("render.png")).astype(int))
 
     def test_key_v_after_f_pasted_into_vemo_render_gives_the_fitted_frame(self):

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -144,5 +146,91 @@ TEST(ViewFit, APlanViewHasTheHeadingAtTheTop) {
         const Projected top = projectWithFrame(edge, fitted, c.heading, -90, request.width, request.height);
         EXPECT_GT(top.bottom, 0.8 * request.height);
         EXPECT_NEAR(top.left, request.width / 2.0, 2);
+    }
+}
+
+namespace {
+
+// Points along the box's twelve edges, as the frame shows them (x from the
+// left, y from the top): the outline of the box's picture runs along them.
+std::vector<std::pair<double, double>> edgePixels(const ViewBox& box, const FittedView& fitted, double heading,
+                                                  double pitch, int width, int height) {
+    std::vector<std::pair<double, double>> pixels;
+    const double lows[3] = {box.minX, box.minY, box.minZ}, highs[3] = {box.maxX, box.maxY, box.maxZ};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 4; ++k)
+            for (int step = 0; step <= 400; ++step) {
+                double at[3], to[3];
+                for (int i = 0, bit = 0; i < 3; ++i) {
+                    if (i == axis) {
+                        at[i] = to[i] = lows[i] + (highs[i] - lows[i]) * step / 400.0;
+                        continue;
+                    }
+                    at[i] = to[i] = (k >> bit++) & 1 ? highs[i] : lows[i];
+                }
+                const Projected p =
+                    projectWithFrame(ViewBox{at[0], at[1], at[2], to[0], to[1], to[2]}, fitted, heading, pitch,
+                                     width, height);
+                pixels.push_back({p.left, height - p.bottom});
+            }
+    return pixels;
+}
+
+int pixelsInside(const std::vector<std::pair<double, double>>& pixels, const FrameRect& rect) {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [&](const auto& p) {
+        return p.first >= rect.left && p.first <= rect.right && p.second >= rect.top && p.second <= rect.bottom;
+    }));
+}
+
+}  // namespace
+
+// A rectangle the plain fit reaches into (a legend) is kept clear by a
+// smaller fill, centred as before and no smaller than needed; rectangles the
+// plain fit leaves clear, or over the frame's centre, change nothing.
+TEST(ViewFit, ARectangleToKeepClearTakesTheLeastFill) {
+    const struct Case {
+        const char* name;
+        ViewBox box;
+        double heading, pitch;
+        int width, height;
+        FrameRect rect;
+        bool shrinks;
+    } cases[] = {
+        {"oblique, top-right", {0, 0, 0, 3000, 2000, 60}, 30, -35, 1280, 720, {1138, 10, 1270, 250}, true},
+        {"oblique, bottom-left", {0, 0, 0, 3000, 2000, 60}, 30, -35, 1280, 720, {10, 470, 142, 710}, true},
+        {"plan, top-left", {0, 0, 0, 1000, 1000, 10}, 0, -90, 800, 600, {10, 10, 142, 250}, true},
+        {"oblique, clear already", {0, 0, 0, 3000, 2000, 60}, 30, -35, 1000, 1000, {858, 10, 990, 250}, false},
+        {"over the centre", {0, 0, 0, 3000, 2000, 60}, 30, -35, 1280, 720, {500, 300, 800, 400}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitRequest plainRequest;
+        plainRequest.box = c.box;
+        plainRequest.heading = c.heading;
+        plainRequest.pitch = c.pitch;
+        plainRequest.width = c.width;
+        plainRequest.height = c.height;
+        FitRequest request = plainRequest;
+        request.keepClear.push_back(c.rect);
+        const FittedView plain = fitView(plainRequest), fitted = fitView(request);
+        ASSERT_TRUE(plain.ok);
+        ASSERT_TRUE(fitted.ok);
+        if (!c.shrinks) {
+            EXPECT_EQ(fitted.x, plain.x);
+            EXPECT_EQ(fitted.y, plain.y);
+            EXPECT_EQ(fitted.z, plain.z);
+            continue;
+        }
+        EXPECT_GT(pixelsInside(edgePixels(c.box, plain, c.heading, c.pitch, c.width, c.height), c.rect), 0);
+        EXPECT_LT(fitted.fill, plainRequest.fill);
+        EXPECT_EQ(pixelsInside(edgePixels(c.box, fitted, c.heading, c.pitch, c.width, c.height), c.rect), 0);
+        const Projected p = projectWithFrame(c.box, fitted, c.heading, c.pitch, c.width, c.height);
+        EXPECT_NEAR((p.left + p.right) / 2, c.width / 2.0, 0.005 * c.width);
+        EXPECT_NEAR((p.bottom + p.top) / 2, c.height / 2.0, 0.005 * c.height);
+        // No smaller than needed: a little more fill reaches into the rectangle.
+        FitRequest larger = plainRequest;
+        larger.fill = fitted.fill + 0.01;
+        const FittedView more = fitView(larger);
+        EXPECT_GT(pixelsInside(edgePixels(c.box, more, c.heading, c.pitch, c.width, c.height), c.rect), 0);
     }
 }
