@@ -56,6 +56,21 @@ void writeTextFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+std::vector<uint8_t> readPngRgb(const std::string& path) {
+    GDALAllRegister();
+    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
+    EXPECT_NE(png, nullptr) << path;
+    if (!png) return {};
+    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    int bands[] = {1, 2, 3};
+    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
+                            3 * width, 1, nullptr),
+              CE_None);
+    GDALClose(png);
+    return rgb;
+}
+
 void makeFifo(const std::string& path) {
     if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + path);
 }

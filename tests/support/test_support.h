@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct RasterSpec {
 void writeRaster(const std::string& path, const RasterSpec& spec);
 
 void writeTextFile(const std::string& path, const std::string& text);
+
+// The first three bands of an image file (a written PNG) as RGB bytes, rows
+// top down; empty, with the test failed, when it cannot be read.
+std::vector<uint8_t> readPngRgb(const std::string& path);
 
 // Makes a named pipe at path; throws when it cannot.
 void makeFifo(const std::string& path);

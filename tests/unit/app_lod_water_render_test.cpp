@@ -35,21 +35,6 @@ void writeCells(const std::string& path, const std::vector<double>& topDown, dou
     writeRaster(path, spec);
 }
 
-std::vector<uint8_t> readPngRgb(const std::string& path) {
-    GDALAllRegister();
-    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    EXPECT_NE(png, nullptr) << path;
-    if (!png) return {};
-    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    int bands[] = {1, 2, 3};
-    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                            3 * width, 1, nullptr),
-              CE_None);
-    GDALClose(png);
-    return rgb;
-}
-
 int worstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t pixel) {
     int worst = 0;
     for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[3 * pixel + c] - b[3 * pixel + c]));

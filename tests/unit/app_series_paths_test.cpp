@@ -43,21 +43,6 @@ void writeGrid(const std::string& path, const std::vector<double>& southFirst) {
     writeRaster(path, spec);
 }
 
-std::vector<uint8_t> readPngRgb(const std::string& path) {
-    GDALAllRegister();
-    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    EXPECT_NE(png, nullptr) << path;
-    if (!png) return {};
-    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    int bands[] = {1, 2, 3};
-    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                            3 * width, 1, nullptr),
-              CE_None);
-    GDALClose(png);
-    return rgb;
-}
-
 // Pixels that differ between two frames of the same size (all when the sizes differ).
 size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return std::max(a.size(), b.size()) / 3;
