@@ -51,6 +51,17 @@ void writeRaster(const std::string& path, const RasterSpec& spec) {
     if (err != CE_None) throw std::runtime_error("cannot write " + path);
 }
 
+void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst, double cell) {
+    RasterSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.geoTransform = {-cell / 2, cell, 0, (height - 0.5) * cell, 0, -cell};
+    spec.hasNoData = true;
+    for (int row = height - 1; row >= 0; --row)
+        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[static_cast<size_t>(row) * width + i]);
+    writeRaster(path, spec);
+}
+
 void writeTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;

@@ -25,19 +25,6 @@
 
 namespace {
 
-// A raster of width x height cells of the given size, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst,
-               double cell = 1) {
-    RasterSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.geoTransform = {-cell / 2, cell, 0, (height - 0.5) * cell, 0, -cell};
-    spec.hasNoData = true;
-    for (int row = height - 1; row >= 0; --row)
-        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
-    writeRaster(path, spec);
-}
-
 struct Pixel {
     int r, g, b;
 };

@@ -25,18 +25,6 @@
 
 namespace {
 
-// A raster of width x height cells of 1 m, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst) {
-    RasterSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.geoTransform = {-0.5, 1, 0, height - 0.5, 0, -1};
-    spec.hasNoData = true;
-    for (int row = height - 1; row >= 0; --row)
-        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
-    writeRaster(path, spec);
-}
-
 struct Pixel {
     int r, g, b;
 };

@@ -32,17 +32,6 @@ namespace {
 
 constexpr int cells = 24, viewSize = 160;
 
-// A raster of cells x cells of size 1, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, const std::vector<double>& southFirst) {
-    RasterSpec spec;
-    spec.width = spec.height = cells;
-    spec.geoTransform = {-0.5, 1, 0, cells - 0.5, 0, -1};
-    spec.hasNoData = true;
-    for (int row = cells - 1; row >= 0; --row)
-        for (int i = 0; i < cells; ++i) spec.rowsTopDown.push_back(southFirst[row * cells + i]);
-    writeRaster(path, spec);
-}
-
 // Pixels that differ between two frames of the same size (all when the sizes differ).
 size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return std::max(a.size(), b.size()) / 3;
@@ -68,9 +57,9 @@ protected:
                 if (i < 10) first[j * cells + i] = 0.3;
                 if (i < 17) second[j * cells + i] = 0.5 + 0.04 * j;
             }
-        writeGrid(dir.file("base.tif"), terrain);
-        writeGrid(series + "/depth_1.tif", first);
-        writeGrid(series + "/depth_2.tif", second);
+        writeGrid(dir.file("base.tif"), cells, cells, terrain);
+        writeGrid(series + "/depth_1.tif", cells, cells, first);
+        writeGrid(series + "/depth_2.tif", cells, cells, second);
         mkdir(dir.file("out").c_str(), 0777);
         scenePath = dir.file("scene.txt");
         writeTextFile(scenePath, "grid " + dir.file("base.tif") + " 120 120 120\nmode 5\n"
