@@ -19,6 +19,7 @@
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
@@ -178,16 +179,13 @@ TEST_F(LodWaterRender, AStackedGridLineProbesAsInTheWindow) {
             ASSERT_TRUE(gl) << error;
             {
                 ViewerContext ctx;
-                ctx.view.windowWidth = kWidth;
-                ctx.view.windowHeight = kHeight;
-                initGLState(kWidth, kHeight);
                 const std::string scene = dir.file("probe.txt");
                 const std::string depth = dir.file(std::string(folder) + "/depth_1.tif");
                 writeTextFile(scene, "grid " + dir.file("dem.tif") + " 200 180 150\ngrid " + depth +
                                          " 0 0 255 add 0.5\npos 5160 7400 120\n" + (lod ? "lod 1\n" : ""));
-                MessageCapture capture;
-                ASSERT_TRUE(prepareScene(ctx, parseSceneFile(scene)));
-                const std::string said = capture.take();
+                const PreparedGLScene prepared = prepareGLScene(ctx, scene, kWidth, kHeight);
+                ASSERT_TRUE(prepared.prepared) << prepared.console;
+                const std::string& said = prepared.console;
                 ASSERT_EQ(ctx.layers.grids.size(), 2u);
                 EXPECT_EQ(ctx.layers.grids[1].stackedOnLod, lod == 1 && placed) << folder;
                 EXPECT_EQ(static_cast<bool>(ctx.layers.grids[1].values), lod == 0 || !placed) << folder;

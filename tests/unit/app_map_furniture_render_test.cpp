@@ -19,6 +19,7 @@
 #include "render/map_furniture_draw.h"
 #include "render/offscreen_target.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
@@ -40,13 +41,8 @@ protected:
         const std::string path = dir.file("scene.txt");
         writeTextFile(path, sceneText);
         ctx = ViewerContext{};
-        ctx.view.windowWidth = ctx.view.windowHeight = size;
-        initGLState(size, size);
-        MessageCapture messages;
-        const bool prepared = prepareScene(ctx, parseSceneFile(path));
-        ctx.view.lightingProgram = setupShaders();
-        ctx.view.rampLightingProgram = setupRampShaders();
-        ASSERT_TRUE(prepared) << messages.text();
+        const PreparedGLScene scene = prepareGLScene(ctx, path, size, size);
+        ASSERT_TRUE(scene.prepared) << scene.console;
     }
 
     void lookFrom(double x, double y, double z, double heading, double pitch) {

@@ -25,6 +25,7 @@
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
@@ -76,14 +77,8 @@ protected:
             gl = createHeadlessGLContext(error);
             ASSERT_TRUE(gl) << error;
         }
-        ctx.view.windowWidth = ctx.view.windowHeight = viewSize;
-        initGLState(viewSize, viewSize);
-        MessageCapture capture;
-        const bool prepared = prepareScene(ctx, parseSceneFile(scenePath));
-        ctx.view.lightingProgram = setupShaders();
-        ctx.view.rampLightingProgram = setupRampShaders();
-        const std::string printed = capture.take();
-        ASSERT_TRUE(prepared) << printed;
+        const PreparedGLScene scene = prepareGLScene(ctx, scenePath, viewSize, viewSize);
+        ASSERT_TRUE(scene.prepared) << scene.console;
     }
 
     static std::vector<uint8_t> frame(ViewerContext& ctx) {

@@ -1,0 +1,52 @@
+// The drawing tests' scene set-up: a scene file made ready to draw in a
+// current GL context the way start-up makes it, so that each test says only
+// what differs (its scene text, its window, options set on the context).
+#pragma once
+
+#include <string>
+
+#include "app/scene_preparation.h"
+#include "model/context.h"
+#include "model/scene_setup.h"
+#include "render/gl_setup.h"
+#include "scene/scene_parser.h"
+#include "tests/support/message_capture.h"
+
+struct PreparedGLScene {
+    bool prepared = false;
+    std::string console;  // what preparing the scene and linking the programs printed
+};
+
+// Sizes the window, sets the GL state, parses and prepares the scene file
+// into ctx (options already set on ctx, such as lod ones, hold) and links
+// both lighting programs. What that prints is returned, not shown: the test
+// decides whether it matters.
+inline PreparedGLScene prepareGLScene(ViewerContext& ctx, const std::string& sceneFile, int width, int height) {
+    ctx.view.windowWidth = width;
+    ctx.view.windowHeight = height;
+    initGLState(width, height);
+    PreparedGLScene scene;
+    MessageCapture messages;
+    scene.prepared = prepareScene(ctx, parseSceneFile(sceneFile));
+    ctx.view.lightingProgram = setupShaders();
+    ctx.view.rampLightingProgram = setupRampShaders();
+    scene.console = messages.take();
+    return scene;
+}
+
+// For a scene the test builds layer by layer: sizes the window, sets the GL
+// state, takes the scene origin from the layers and puts the camera at the
+// world point (x, y, z) looking along heading and pitch. Returns the square
+// around the camera in which the test builds its grids.
+inline WindowSquare placeGLView(ViewerContext& ctx, int width, int height, double x, double y, double z,
+                                double heading, double pitch) {
+    ctx.view.windowWidth = width;
+    ctx.view.windowHeight = height;
+    initGLState(width, height);
+    computeSceneOrigin(ctx);
+    placeCamera(ctx, StartPosition{true, x, y, z});
+    ctx.camera.z = z;
+    ctx.camera.heading = heading;
+    ctx.camera.pitch = pitch;
+    return windowAroundCamera(ctx);
+}
