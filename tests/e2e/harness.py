@@ -154,18 +154,26 @@ class Viewer:
 
 
 class ViewerTest(unittest.TestCase):
-    """Gives each test a temp folder and a private X server."""
+    """Gives each test a temp folder, and a private X server once it starts a
+    viewer with a display: a test that only runs vemo-render starts none."""
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
-        self.x = Xvfb()
+        self._x = None
         self.viewers = []
 
     def tearDown(self):
         for viewer in self.viewers:
             viewer.kill()
-        self.x.stop()
+        if self._x:
+            self._x.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    @property
+    def x(self):
+        if self._x is None:
+            self._x = Xvfb()
+        return self._x
 
     def path(self, name):
         return os.path.join(self.dir, name)
