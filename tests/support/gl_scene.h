@@ -34,6 +34,16 @@ inline PreparedGLScene prepareGLScene(ViewerContext& ctx, const std::string& sce
     return scene;
 }
 
+// Puts the camera at the world point (x, y, z), looking along heading and
+// pitch, in a scene whose origin is set.
+inline void aimCamera(ViewerContext& ctx, double x, double y, double z, double heading, double pitch) {
+    ctx.camera.x = x - ctx.sceneOriginX;
+    ctx.camera.y = y - ctx.sceneOriginY;
+    ctx.camera.z = z;
+    ctx.camera.heading = heading;
+    ctx.camera.pitch = pitch;
+}
+
 // For a scene the test builds layer by layer: sizes the window, sets the GL
 // state, takes the scene origin from the layers and puts the camera at the
 // world point (x, y, z) looking along heading and pitch. Returns the square
@@ -44,9 +54,6 @@ inline WindowSquare placeGLView(ViewerContext& ctx, int width, int height, doubl
     ctx.view.windowHeight = height;
     initGLState(width, height);
     computeSceneOrigin(ctx);
-    placeCamera(ctx, StartPosition{true, x, y, z});
-    ctx.camera.z = z;
-    ctx.camera.heading = heading;
-    ctx.camera.pitch = pitch;
+    aimCamera(ctx, x, y, z, heading, pitch);
     return windowAroundCamera(ctx);
 }

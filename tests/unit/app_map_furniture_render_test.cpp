@@ -46,11 +46,7 @@ protected:
     }
 
     void lookFrom(double x, double y, double z, double heading, double pitch) {
-        ctx.camera.x = x - ctx.sceneOriginX;
-        ctx.camera.y = y - ctx.sceneOriginY;
-        ctx.camera.z = z;
-        ctx.camera.heading = heading;
-        ctx.camera.pitch = pitch;
+        aimCamera(ctx, x, y, z, heading, pitch);
     }
 
     CapturedImage capture(int factor = 1) { return captureOrFail(ctx, factor, CaptureMethod::onePass); }
