@@ -1,6 +1,7 @@
-// The drawing tests' scene set-up: a scene file made ready to draw in a
-// current GL context the way start-up makes it, so that each test says only
-// what differs (its scene text, its window, options set on the context).
+// The drawing tests' scene set-up in a current GL context: a scene file made
+// ready to draw the way start-up makes it, or layers the test built placed
+// before a camera, so that each test says only what differs (its scene, its
+// window, its view, options set on the context).
 #pragma once
 
 #include <string>
