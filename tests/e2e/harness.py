@@ -1,4 +1,5 @@
-"""Runs the real vemo-viewer under a private Xvfb and drives it with xdotool."""
+"""Runs the real vemo-viewer under a private Xvfb and drives it with xdotool,
+and vemo-render with no display."""
 
 import os
 import re
@@ -10,6 +11,16 @@ import time
 import unittest
 
 VIEWER = os.environ.get("VEMO_VIEWER", os.path.join(os.path.dirname(__file__), "../../build/vemo-viewer"))
+RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
+
+
+def no_display_env():
+    """This process's environment with no display named: what runs in it can
+    lean on no X or Wayland server by accident."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
 
 
 class Xvfb:
@@ -143,18 +154,26 @@ class Viewer:
 
 
 class ViewerTest(unittest.TestCase):
-    """Gives each test a temp folder and a private X server."""
+    """Gives each test a temp folder, and a private X server once it starts a
+    viewer with a display: a test that only runs vemo-render starts none."""
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
-        self.x = Xvfb()
+        self._x = None
         self.viewers = []
 
     def tearDown(self):
         for viewer in self.viewers:
             viewer.kill()
-        self.x.stop()
+        if self._x:
+            self._x.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    @property
+    def x(self):
+        if self._x is None:
+            self._x = Xvfb()
+        return self._x
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -171,6 +190,11 @@ class ViewerTest(unittest.TestCase):
                         wrapper=wrapper)
         self.viewers.append(viewer)
         return viewer
+
+    def render(self, *args, env=None, **kwargs):
+        """One run of vemo-render in the test's folder, with no display unless env names one."""
+        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=env or no_display_env(),
+                              capture_output=True, text=True, timeout=300, **kwargs)
 
     def start_scene(self, scene_text):
         scene = self.write("scene.txt", scene_text)

@@ -16,7 +16,6 @@ from harness import ViewerTest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../support"))
 import make_mesh_results  # noqa: E402
 
-RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
 SHOTS = ["shot_sloped_bed.nc_%d.png" % k for k in (1, 2, 3)]
 
 
@@ -44,9 +43,7 @@ class MeshResultSeriesTest(ViewerTest):
         shots = {name: read_png(self.path("out/" + name)) for name in SHOTS}
 
         os.mkdir(self.path("headless"))
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        result = subprocess.run([RENDER, "scene.txt", "--out", "headless"], cwd=self.dir, env=env,
-                                capture_output=True, text=True, timeout=300)
+        result = self.render("scene.txt", "--out", "headless")
         self.assertEqual(result.returncode, 0, result.stderr)
         for name, expected in shots.items():
             frame = read_png(self.path("headless/" + name))
@@ -69,9 +66,7 @@ class MeshResultSeriesTest(ViewerTest):
         shown = read_png(self.path("out/" + taken[0])).astype(int)
 
         os.mkdir(self.path("headless"))
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        result = subprocess.run([RENDER, "scene.txt", "--out", "headless", "--part", "1/3", "--factor", "4"],
-                                cwd=self.dir, env=env, capture_output=True, text=True, timeout=300)
+        result = self.render("scene.txt", "--out", "headless", "--part", "1/3", "--factor", "4")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(os.listdir(self.path("headless")), [SHOTS[0]])
         frame = read_png(self.path("headless/" + SHOTS[0])).astype(int)

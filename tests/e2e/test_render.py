@@ -10,22 +10,14 @@ import unittest
 import numpy as np
 
 from fixtures import read_png, write_mesh, write_raster
-from harness import ViewerTest
+from harness import RENDER, ViewerTest, no_display_env
 
-RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
 X0, Y0 = 500000, 4000000
 
 
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-def no_display_env():
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    return env
 
 
 class RenderCase(ViewerTest):
@@ -45,10 +37,6 @@ class RenderCase(ViewerTest):
         self.scene = ("grid dem.tif 200 180 150\ngrid series/depth_1.tif 0 80 255 add\nmesh m 255 255 255\n"
                       "tif_dir series 0 80 255 add 0.01\nout_dir out\npos 500030 3999990 70\nangles 0 -45\n")
         self.write("scene.txt", self.scene)
-
-    def render(self, *args, env=None, **kwargs):
-        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=env or no_display_env(),
-                              capture_output=True, text=True, timeout=300, **kwargs)
 
     def viewer_shots(self):
         """The n key's images of the scene, by name."""

@@ -12,7 +12,6 @@ import numpy as np
 from fixtures import read_png, write_raster
 from harness import ViewerTest
 
-RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
 X0, Y0 = 500000, 4000000
 SMALL = ("--size", "160x120", "--quiet")
 
@@ -20,12 +19,6 @@ SMALL = ("--size", "160x120", "--quiet")
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-def no_display_env():
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    return env
 
 
 class StoryCase(ViewerTest):
@@ -46,10 +39,6 @@ class StoryCase(ViewerTest):
             write_raster(self.path("v/v_%d.tif" % step), [[1.0 * sign] * 60] * 50, x0=X0, ytop=Y0 + 50)
         self.base = ("grid dem.tif 200 180 150\ngrid series/depth_1.tif 0 80 255 add\n"
                      "tif_dir series 0 80 255 add 0.01\nout_dir out\npos 500030 3999990 70\nangles 0 -45\n")
-
-    def render(self, *args):
-        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=no_display_env(), capture_output=True,
-                              text=True, timeout=300)
 
     def images(self, folder):
         return {name: read_bytes(self.path(folder + "/" + name))

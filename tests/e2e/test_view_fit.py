@@ -2,7 +2,6 @@
 
 import os
 import re
-import subprocess
 import sys
 import unittest
 
@@ -14,15 +13,7 @@ from harness import ViewerTest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../support"))
 import make_mesh_results  # noqa: E402
 
-RENDER = os.environ.get("VEMO_RENDER", os.path.join(os.path.dirname(__file__), "../../build/vemo-render"))
 X0, Y0 = 500000, 4000000
-
-
-def no_display_env():
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    return env
 
 
 def hills(rows, cols):
@@ -36,10 +27,6 @@ def ring(rows, cols, width=3):
 
 
 class ViewFitCase(ViewerTest):
-    def render(self, *args):
-        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=no_display_env(), capture_output=True,
-                              text=True, timeout=300)
-
     def domain(self, rows, cols, cell):
         write_raster(self.path("dem.tif"), hills(rows, cols), x0=X0, ytop=Y0 + rows * cell, cell=cell)
         write_raster(self.path("ring.tif"), ring(rows, cols), x0=X0, ytop=Y0 + rows * cell, cell=cell,

@@ -51,9 +51,35 @@ void writeRaster(const std::string& path, const RasterSpec& spec) {
     if (err != CE_None) throw std::runtime_error("cannot write " + path);
 }
 
+void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst, double cell) {
+    RasterSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.geoTransform = {-cell / 2, cell, 0, (height - 0.5) * cell, 0, -cell};
+    spec.hasNoData = true;
+    for (int row = height - 1; row >= 0; --row)
+        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[static_cast<size_t>(row) * width + i]);
+    writeRaster(path, spec);
+}
+
 void writeTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+std::vector<uint8_t> readPngRgb(const std::string& path) {
+    GDALAllRegister();
+    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
+    EXPECT_NE(png, nullptr) << path;
+    if (!png) return {};
+    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    int bands[] = {1, 2, 3};
+    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
+                            3 * width, 1, nullptr),
+              CE_None);
+    GDALClose(png);
+    return rgb;
 }
 
 void makeFifo(const std::string& path) {

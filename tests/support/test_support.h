@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +38,17 @@ struct RasterSpec {
 // Writes a single-band GeoTIFF through GDAL.
 void writeRaster(const std::string& path, const RasterSpec& spec);
 
+// A GeoTIFF of width x height cells of the given size, lower-left cell centre
+// at (0, 0), no-data -9999, from values given row by row from the south (as
+// the grid records hold them).
+void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst,
+               double cell = 1);
+
 void writeTextFile(const std::string& path, const std::string& text);
+
+// The first three bands of an image file (a written PNG) as RGB bytes, rows
+// top down; empty, with the test failed, when it cannot be read.
+std::vector<uint8_t> readPngRgb(const std::string& path);
 
 // Makes a named pipe at path; throws when it cannot.
 void makeFifo(const std::string& path);

@@ -12,6 +12,7 @@
 #include "output/image_capture.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
@@ -73,15 +74,7 @@ protected:
         }
         ctx.layers.vectorFields.push_back(std::move(field));
 
-        ctx.view.windowWidth = 150;
-        ctx.view.windowHeight = 100;
-        initGLState(ctx.view.windowWidth, ctx.view.windowHeight);
-        computeSceneOrigin(ctx);
-        placeCamera(ctx, StartPosition{true, 150, -120, 160});
-        ctx.camera.heading = 10;
-        ctx.camera.pitch = -40;
-        ctx.camera.z = 160;
-        const WindowSquare square = windowAroundCamera(ctx);
+        const WindowSquare square = placeGLView(ctx, 150, 100, 150, -120, 160, 10, -40);
         for (GridLayer& g : ctx.layers.grids) buildGridGeometry(ctx, g, square, true, true, true);
         buildMeshGeometry(ctx, ctx.layers.meshes[0]);
         ctx.layers.meshes[0].showWireframe = false;

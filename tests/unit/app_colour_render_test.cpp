@@ -19,24 +19,12 @@
 #include "render/gl_setup.h"
 #include "render/offscreen_target.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// A raster of width x height cells of the given size, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst,
-               double cell = 1) {
-    RasterSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.geoTransform = {-cell / 2, cell, 0, (height - 0.5) * cell, 0, -cell};
-    spec.hasNoData = true;
-    for (int row = height - 1; row >= 0; --row)
-        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
-    writeRaster(path, spec);
-}
 
 struct Pixel {
     int r, g, b;
@@ -48,22 +36,13 @@ protected:
     void prepare(const std::string& sceneText, int size) {
         const std::string path = dir.file("scene.txt");
         writeTextFile(path, sceneText);
-        ctx.view.windowWidth = ctx.view.windowHeight = size;
-        initGLState(size, size);
-        MessageCapture messages;
-        const bool prepared = prepareScene(ctx, parseSceneFile(path));
-        ctx.view.lightingProgram = setupShaders();
-        ctx.view.rampLightingProgram = setupRampShaders();
-        printed = messages.text();
-        ASSERT_TRUE(prepared) << printed;
+        const PreparedGLScene scene = prepareGLScene(ctx, path, size, size);
+        printed = scene.console;
+        ASSERT_TRUE(scene.prepared) << printed;
     }
 
     void lookFrom(double x, double y, double z, double heading, double pitch) {
-        ctx.camera.x = x - ctx.sceneOriginX;
-        ctx.camera.y = y - ctx.sceneOriginY;
-        ctx.camera.z = z;
-        ctx.camera.heading = heading;
-        ctx.camera.pitch = pitch;
+        aimCamera(ctx, x, y, z, heading, pitch);
     }
 
     CapturedImage capture() {
@@ -425,12 +404,8 @@ TEST(MeshColourRender, LevelPartsOfARampColouredMeshShowTheirElevationsColour) {
     writeTextFile(dir.file("scene.txt"), "pos 15 5 40\nangles 0 -89.9\nmesh " + dir.file("m") +
                                              " 255 255 255\nramp elevation 0 4\nmode 3\n");
     ViewerContext ctx;
-    ctx.view.windowWidth = ctx.view.windowHeight = 400;
-    initGLState(400, 400);
-    MessageCapture messages;
-    ASSERT_TRUE(prepareScene(ctx, parseSceneFile(dir.file("scene.txt")))) << messages.text();
-    ctx.view.lightingProgram = setupShaders();
-    ctx.view.rampLightingProgram = setupRampShaders();
+    const PreparedGLScene scene = prepareGLScene(ctx, dir.file("scene.txt"), 400, 400);
+    ASSERT_TRUE(scene.prepared) << scene.console;
     ctx.view.legend.visible = false;
     const CapturedImage image = captureOrFail(ctx, 1, CaptureMethod::onePass);
     const ColourRamp elevation = *findBuiltInRamp("elevation");

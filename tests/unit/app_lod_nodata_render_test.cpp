@@ -10,6 +10,7 @@
 #include "geometry/lod_terrain.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
@@ -51,16 +52,7 @@ Drawn draw(const TempDir& dir, const std::string& extraLine, const View& v) {
     ViewerContext ctx;
     const std::string scene = dir.file("scene.txt");
     writeTextFile(scene, "tilesize 4000\ngrid " + dir.file("dem.tif") + " 200 180 150\nmode 5\n" + extraLine);
-    ctx.view.windowWidth = 400;
-    ctx.view.windowHeight = 300;
-    initGLState(400, 300);
-    bool prepared = false;
-    {
-        MessageCapture quiet;
-        prepared = prepareScene(ctx, parseSceneFile(scene));
-    }
-    EXPECT_TRUE(prepared);
-    ctx.view.lightingProgram = linkLightingProgramQuietly();
+    EXPECT_TRUE(prepareGLScene(ctx, scene, 400, 300).prepared);
     ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
     drawn.image = captureOrFail(ctx, 1, CaptureMethod::onePass);
     const GridLayer& grid = ctx.layers.grids.at(0);

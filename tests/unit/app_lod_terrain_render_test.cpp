@@ -18,6 +18,7 @@
 #include "model/memory_limits.h"
 #include "render/gl_setup.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
@@ -66,17 +67,8 @@ protected:
             ViewerContext ctx;
             const std::string scene = dir.file("scene.txt");
             writeTextFile(scene, "tilesize 4000\ngrid " + dir.file(raster) + " 200 180 150\nmode 5\n" + extraLine);
-            ctx.view.windowWidth = 400;
-            ctx.view.windowHeight = 300;
             ctx.lod.memoryBytes = lodBytes;
-            initGLState(400, 300);
-            bool prepared = false;
-            {
-                MessageCapture quiet;
-                prepared = prepareScene(ctx, parseSceneFile(scene));
-            }
-            EXPECT_TRUE(prepared);
-            ctx.view.lightingProgram = linkLightingProgramQuietly();
+            EXPECT_TRUE(prepareGLScene(ctx, scene, 400, 300).prepared);
             ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
             {
                 MessageCapture console;
@@ -218,14 +210,11 @@ Prepared prepareAndDraw(const std::string& sceneText, const std::string& path) {
         MessageCapture capture;
         ViewerContext ctx;
         writeTextFile(path, sceneText);
-        ctx.view.windowWidth = 200;
-        ctx.view.windowHeight = 150;
-        initGLState(200, 150);
-        EXPECT_TRUE(prepareScene(ctx, parseSceneFile(path)));
-        found.console = capture.take();
+        const PreparedGLScene scene = prepareGLScene(ctx, path, 200, 150);
+        EXPECT_TRUE(scene.prepared);
+        found.console = scene.console;
         EXPECT_FALSE(ctx.layers.grids.empty());
         if (ctx.layers.grids.empty()) return found;
-        ctx.view.lightingProgram = linkLightingProgramQuietly();
         found.cameraZ = ctx.camera.z;
         found.originX = ctx.sceneOriginX;
         found.originY = ctx.sceneOriginY;
@@ -310,15 +299,8 @@ TEST_F(LodTerrainRender, StreamedTilesStandInCoarseThenEndAsTheWaitedOnes) {
         ViewerContext ctx;
         const std::string scene = dir.file("scene.txt");
         writeTextFile(scene, "grid " + dir.file("hills.tif") + " 200 180 150\nmode 5\nlod 1\n");
-        ctx.view.windowWidth = 400;
-        ctx.view.windowHeight = 300;
         ctx.lod.streaming = streaming;
-        initGLState(400, 300);
-        {
-            MessageCapture quiet;
-            EXPECT_TRUE(prepareScene(ctx, parseSceneFile(scene)));
-        }
-        ctx.view.lightingProgram = linkLightingProgramQuietly();
+        EXPECT_TRUE(prepareGLScene(ctx, scene, 400, 300).prepared);
         ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};
         const LodTerrain& terrain = *ctx.layers.grids.at(0).lodTerrain;
         EXPECT_EQ(static_cast<bool>(terrain.loader), streaming);
@@ -353,12 +335,7 @@ TEST_F(LodTerrainRender, TilesKeptFromOtherViewsDrawAsTilesBuiltAfresh) {
     struct Scene {
         ViewerContext ctx;
         explicit Scene(const std::string& sceneFile) {
-            ctx.view.windowWidth = 400;
-            ctx.view.windowHeight = 300;
-            initGLState(400, 300);
-            MessageCapture quiet;
-            EXPECT_TRUE(prepareScene(ctx, parseSceneFile(sceneFile)));
-            ctx.view.lightingProgram = linkLightingProgramQuietly();
+            EXPECT_TRUE(prepareGLScene(ctx, sceneFile, 400, 300).prepared);
         }
         CapturedImage at(const View& v) {
             ctx.camera = {v.x - ctx.sceneOriginX, v.y - ctx.sceneOriginY, v.z, v.heading, v.pitch, 5};

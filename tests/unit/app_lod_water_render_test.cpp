@@ -19,6 +19,7 @@
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
@@ -33,21 +34,6 @@ void writeCells(const std::string& path, const std::vector<double>& topDown, dou
     spec.hasNoData = true;
     spec.rowsTopDown = topDown;
     writeRaster(path, spec);
-}
-
-std::vector<uint8_t> readPngRgb(const std::string& path) {
-    GDALAllRegister();
-    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    EXPECT_NE(png, nullptr) << path;
-    if (!png) return {};
-    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    int bands[] = {1, 2, 3};
-    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                            3 * width, 1, nullptr),
-              CE_None);
-    GDALClose(png);
-    return rgb;
 }
 
 int worstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t pixel) {
@@ -193,16 +179,13 @@ TEST_F(LodWaterRender, AStackedGridLineProbesAsInTheWindow) {
             ASSERT_TRUE(gl) << error;
             {
                 ViewerContext ctx;
-                ctx.view.windowWidth = kWidth;
-                ctx.view.windowHeight = kHeight;
-                initGLState(kWidth, kHeight);
                 const std::string scene = dir.file("probe.txt");
                 const std::string depth = dir.file(std::string(folder) + "/depth_1.tif");
                 writeTextFile(scene, "grid " + dir.file("dem.tif") + " 200 180 150\ngrid " + depth +
                                          " 0 0 255 add 0.5\npos 5160 7400 120\n" + (lod ? "lod 1\n" : ""));
-                MessageCapture capture;
-                ASSERT_TRUE(prepareScene(ctx, parseSceneFile(scene)));
-                const std::string said = capture.take();
+                const PreparedGLScene prepared = prepareGLScene(ctx, scene, kWidth, kHeight);
+                ASSERT_TRUE(prepared.prepared) << prepared.console;
+                const std::string& said = prepared.console;
                 ASSERT_EQ(ctx.layers.grids.size(), 2u);
                 EXPECT_EQ(ctx.layers.grids[1].stackedOnLod, lod == 1 && placed) << folder;
                 EXPECT_EQ(static_cast<bool>(ctx.layers.grids[1].values), lod == 0 || !placed) << folder;

@@ -19,23 +19,12 @@
 #include "render/map_furniture_draw.h"
 #include "render/offscreen_target.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// A raster of width x height cells of 1 m, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, int width, int height, const std::vector<double>& southFirst) {
-    RasterSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.geoTransform = {-0.5, 1, 0, height - 0.5, 0, -1};
-    spec.hasNoData = true;
-    for (int row = height - 1; row >= 0; --row)
-        for (int i = 0; i < width; ++i) spec.rowsTopDown.push_back(southFirst[row * width + i]);
-    writeRaster(path, spec);
-}
 
 struct Pixel {
     int r, g, b;
@@ -52,21 +41,12 @@ protected:
         const std::string path = dir.file("scene.txt");
         writeTextFile(path, sceneText);
         ctx = ViewerContext{};
-        ctx.view.windowWidth = ctx.view.windowHeight = size;
-        initGLState(size, size);
-        MessageCapture messages;
-        const bool prepared = prepareScene(ctx, parseSceneFile(path));
-        ctx.view.lightingProgram = setupShaders();
-        ctx.view.rampLightingProgram = setupRampShaders();
-        ASSERT_TRUE(prepared) << messages.text();
+        const PreparedGLScene scene = prepareGLScene(ctx, path, size, size);
+        ASSERT_TRUE(scene.prepared) << scene.console;
     }
 
     void lookFrom(double x, double y, double z, double heading, double pitch) {
-        ctx.camera.x = x - ctx.sceneOriginX;
-        ctx.camera.y = y - ctx.sceneOriginY;
-        ctx.camera.z = z;
-        ctx.camera.heading = heading;
-        ctx.camera.pitch = pitch;
+        aimCamera(ctx, x, y, z, heading, pitch);
     }
 
     CapturedImage capture(int factor = 1) { return captureOrFail(ctx, factor, CaptureMethod::onePass); }

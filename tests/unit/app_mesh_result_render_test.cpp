@@ -13,6 +13,7 @@
 #include "app/scene_preparation.h"
 #include "geometry/colour_ramp.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/mesh_result_fixtures.h"
 #include "tests/support/message_capture.h"
@@ -38,14 +39,9 @@ protected:
         ctx = ViewerContext{};
         const std::string path = dir.file("scene.txt");
         writeTextFile(path, "pos 50 25 120\nangles 0 -89.9\n" + layers);
-        ctx.view.windowWidth = ctx.view.windowHeight = kSize;
-        initGLState(kSize, kSize);
-        MessageCapture messages;
-        const bool prepared = prepareScene(ctx, parseSceneFile(path));
-        ctx.view.lightingProgram = setupShaders();
-        ctx.view.rampLightingProgram = setupRampShaders();
-        ASSERT_TRUE(prepared) << messages.text();
-        ASSERT_FALSE(ctx.layers.meshes.empty()) << messages.text();
+        const PreparedGLScene scene = prepareGLScene(ctx, path, kSize, kSize);
+        ASSERT_TRUE(scene.prepared) << scene.console;
+        ASSERT_FALSE(ctx.layers.meshes.empty()) << scene.console;
     }
 
     CapturedImage capture() { return captureOrFail(ctx, 1, CaptureMethod::onePass); }

@@ -11,6 +11,7 @@
 #include "output/image_capture.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
@@ -30,13 +31,7 @@ CapturedImage fineGridSeenFromClose(bool strayPoint) {
         stray.vertexCount = 1;
         ctx.layers.vectors.push_back(std::move(stray));
     }
-    ctx.view.windowWidth = ctx.view.windowHeight = 300;
-    initGLState(300, 300);
-    computeSceneOrigin(ctx);
-    placeCamera(ctx, StartPosition{true, 500005, 4000005, 0});
-    ctx.camera.z = 8;
-    ctx.camera.pitch = -89;
-    const WindowSquare square = windowAroundCamera(ctx);
+    const WindowSquare square = placeGLView(ctx, 300, 300, 500005, 4000005, 8, 0, -89);
     buildGridGeometry(ctx, ctx.layers.grids[0], square, true, true, true);
     for (VectorLayer& layer : ctx.layers.vectors) buildVectorGeometry(ctx, layer);
     ctx.view.lightingProgram = linkLightingProgramQuietly();

@@ -25,38 +25,13 @@
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "scene/scene_parser.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 constexpr int cells = 24, viewSize = 160;
-
-// A raster of cells x cells of size 1, lower-left cell centre at (0, 0).
-void writeGrid(const std::string& path, const std::vector<double>& southFirst) {
-    RasterSpec spec;
-    spec.width = spec.height = cells;
-    spec.geoTransform = {-0.5, 1, 0, cells - 0.5, 0, -1};
-    spec.hasNoData = true;
-    for (int row = cells - 1; row >= 0; --row)
-        for (int i = 0; i < cells; ++i) spec.rowsTopDown.push_back(southFirst[row * cells + i]);
-    writeRaster(path, spec);
-}
-
-std::vector<uint8_t> readPngRgb(const std::string& path) {
-    GDALAllRegister();
-    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    EXPECT_NE(png, nullptr) << path;
-    if (!png) return {};
-    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    int bands[] = {1, 2, 3};
-    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                            3 * width, 1, nullptr),
-              CE_None);
-    GDALClose(png);
-    return rgb;
-}
 
 // Pixels that differ between two frames of the same size (all when the sizes differ).
 size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -83,9 +58,9 @@ protected:
                 if (i < 10) first[j * cells + i] = 0.3;
                 if (i < 17) second[j * cells + i] = 0.5 + 0.04 * j;
             }
-        writeGrid(dir.file("base.tif"), terrain);
-        writeGrid(series + "/depth_1.tif", first);
-        writeGrid(series + "/depth_2.tif", second);
+        writeGrid(dir.file("base.tif"), cells, cells, terrain);
+        writeGrid(series + "/depth_1.tif", cells, cells, first);
+        writeGrid(series + "/depth_2.tif", cells, cells, second);
         mkdir(dir.file("out").c_str(), 0777);
         scenePath = dir.file("scene.txt");
         writeTextFile(scenePath, "grid " + dir.file("base.tif") + " 120 120 120\nmode 5\n"
@@ -102,14 +77,8 @@ protected:
             gl = createHeadlessGLContext(error);
             ASSERT_TRUE(gl) << error;
         }
-        ctx.view.windowWidth = ctx.view.windowHeight = viewSize;
-        initGLState(viewSize, viewSize);
-        MessageCapture capture;
-        const bool prepared = prepareScene(ctx, parseSceneFile(scenePath));
-        ctx.view.lightingProgram = setupShaders();
-        ctx.view.rampLightingProgram = setupRampShaders();
-        const std::string printed = capture.take();
-        ASSERT_TRUE(prepared) << printed;
+        const PreparedGLScene scene = prepareGLScene(ctx, scenePath, viewSize, viewSize);
+        ASSERT_TRUE(scene.prepared) << scene.console;
     }
 
     static std::vector<uint8_t> frame(ViewerContext& ctx) {

@@ -28,20 +28,6 @@ std::vector<std::string> entriesOf(const std::string& folder) {
     return names;
 }
 
-std::vector<uint8_t> pngRgb(const std::string& path) {
-    GDALDataset* png = GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-    EXPECT_NE(png, nullptr) << path;
-    if (!png) return {};
-    const int width = png->GetRasterXSize(), height = png->GetRasterYSize();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    int bands[] = {1, 2, 3};
-    EXPECT_EQ(png->RasterIO(GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                            3 * width, 1, nullptr),
-              CE_None);
-    GDALClose(png);
-    return rgb;
-}
-
 // The plot of the rows as key h draws it, its y axis named `quantity`, as RGB.
 std::vector<uint8_t> plotRgb(const std::vector<HydrographRow>& rows, const std::string& title,
                              const std::string& quantity) {
@@ -101,7 +87,7 @@ TEST(SeriesProducts, KeyHNamesItsFilesByThePointAndSaysWhatItPlots) {
             << written;
         EXPECT_EQ(hydrographQuantity(ctx), c.quantity);
         const std::string title = "hydrograph at x 1005.90, y 2003.13";
-        const std::vector<uint8_t> drawn = pngRgb(out + "/hydrograph_1005.90_2003.13.png");
+        const std::vector<uint8_t> drawn = readPngRgb(out + "/hydrograph_1005.90_2003.13.png");
         EXPECT_TRUE(drawn == plotRgb(rows, title, c.quantity)) << c.quantity;
         EXPECT_FALSE(drawn == plotRgb(rows, title, c.add ? "value" : "stacked height")) << c.quantity;
     }

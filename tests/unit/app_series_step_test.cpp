@@ -17,6 +17,7 @@
 #include "output/image_capture.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
@@ -63,16 +64,9 @@ protected:
         source.threshold = 0.01;
         source.color = {0, 0.3f, 1};
         ctx.layers.tifDirs.push_back(source);
-        ctx.view.windowWidth = 160;
-        ctx.view.windowHeight = 120;
-        initGLState(ctx.view.windowWidth, ctx.view.windowHeight);
-        ctx.view.lightingProgram = linkLightingProgramQuietly();
         ctx.window.tileSize = 100;
-        computeSceneOrigin(ctx);
-        placeCamera(ctx, StartPosition{true, 150, -60, 120});
-        ctx.camera.z = 120;
-        ctx.camera.pitch = -40;
-        const WindowSquare square = windowAroundCamera(ctx);
+        const WindowSquare square = placeGLView(ctx, 160, 120, 150, -60, 120, 0, -40);
+        ctx.view.lightingProgram = linkLightingProgramQuietly();
         for (GridLayer& grid : ctx.layers.grids)
             buildGridGeometry(ctx, grid, square, false, grid.showTriangles, grid.showQuads);
         recordWindowBuild(ctx.window, square, std::nullopt);

@@ -15,6 +15,7 @@
 #include "render/frame.h"
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
+#include "tests/support/gl_scene.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
@@ -58,13 +59,7 @@ protected:
             grid.showPoints = points;
             grid.showTriangles = !points;
         }
-        ctx.view.windowWidth = ctx.view.windowHeight = 400;
-        initGLState(400, 400);
-        computeSceneOrigin(ctx);
-        placeCamera(ctx, StartPosition{true, kX0 + 750, kY0 + 500, 0});
-        ctx.camera.z = 180 + 1500;
-        ctx.camera.pitch = -89.5;
-        const WindowSquare square = windowAroundCamera(ctx);
+        const WindowSquare square = placeGLView(ctx, 400, 400, kX0 + 750, kY0 + 500, 180 + 1500, 0, -89.5);
         for (GridLayer& grid : ctx.layers.grids) buildGridGeometry(ctx, grid, square, true, true, true);
         ctx.view.lightingProgram = linkLightingProgramQuietly();
     }
@@ -102,13 +97,7 @@ protected:
         }
         ctx.layers.vectorFields.clear();
         ctx.layers.vectorFields.push_back(std::move(field));
-        ctx.view.windowWidth = ctx.view.windowHeight = 400;
-        initGLState(400, 400);
-        computeSceneOrigin(ctx);
-        placeCamera(ctx, StartPosition{true, kX0 + 750, kY0 + 500, 0});
-        ctx.camera.z = 180 + 1500;
-        ctx.camera.pitch = -89.5;
-        const WindowSquare square = windowAroundCamera(ctx);
+        const WindowSquare square = placeGLView(ctx, 400, 400, kX0 + 750, kY0 + 500, 180 + 1500, 0, -89.5);
         buildGridGeometry(ctx, ctx.layers.grids[0], square, true, true, true);
         buildVectorFieldGeometry(ctx, ctx.layers.vectorFields[0], square);
         ctx.view.lightingProgram = linkLightingProgramQuietly();
