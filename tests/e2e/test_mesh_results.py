@@ -2,11 +2,7 @@
 vemo-render, on the sloped-bed UGRID fixture of the unit tests."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import unittest
 
 import numpy as np
 
@@ -90,11 +86,6 @@ class DamagedMeshResultTest(ViewerTest):
                                       "angles 0 -40\n" % (name, name))
             os.mkdir(self.path(name))
 
-    def render(self, *args):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        return subprocess.run([RENDER] + list(args), cwd=self.dir, env=env, capture_output=True, text=True,
-                              timeout=300)
-
     def test_a_file_cut_short_fails_where_it_is_cut(self):
         whole = self.render("whole.txt", "--quiet")
         self.assertEqual(whole.returncode, 0, whole.stderr)
@@ -129,30 +120,24 @@ class DamagedMeshResultTest(ViewerTest):
                                            read_png(self.path("whole/shot_whole.nc_%d.png" % k))), k)
 
 
-class MeshResultFaultsTest(unittest.TestCase):
+class MeshResultFaultsTest(ViewerTest):
     """vemo-render over mesh results a simulator may leave damaged."""
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
-        make_mesh_results.sloped_bed(os.path.join(self.dir, "sloped_bed.nc"))
-        make_mesh_results.sloped_bed(os.path.join(self.dir, "node_without_place.nc"), nan_node=0)
-        make_mesh_results.no_faces(os.path.join(self.dir, "no_faces.nc"))
+        super().setUp()
+        make_mesh_results.sloped_bed(self.path("sloped_bed.nc"))
+        make_mesh_results.sloped_bed(self.path("node_without_place.nc"), nan_node=0)
+        make_mesh_results.no_faces(self.path("no_faces.nc"))
 
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def render(self, scene, *args):
-        with open(os.path.join(self.dir, "scene.txt"), "w") as f:
-            f.write(scene)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        return subprocess.run([RENDER, "scene.txt", *args], cwd=self.dir, env=env, capture_output=True, text=True,
-                              timeout=300)
+    def render_scene(self, scene, *args):
+        self.write("scene.txt", scene)
+        return self.render("scene.txt", *args)
 
     def test_a_mesh_result_that_cannot_be_drawn_fails_the_run_and_the_rest_is_drawn(self):
         # Drawn beside the sloped bed: the run writes its image, says why the
         # other layer is left out and ends with status 1.
-        result = self.render("mesh_result sloped_bed.nc elevation 150 140 120\n"
-                             "mesh_result no_faces.nc elevation 150 140 120\n", "--still", "shot.png", "--view", "fit")
+        result = self.render_scene("mesh_result sloped_bed.nc elevation 150 140 120\n"
+                                   "mesh_result no_faces.nc elevation 150 140 120\n", "--still", "shot.png", "--view", "fit")
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("vemo-render: mesh result no_faces.nc: the mesh has no faces: nothing to draw\n", result.stderr)
         self.assertIn("1 image, ", result.stderr)
@@ -161,9 +146,9 @@ class MeshResultFaultsTest(unittest.TestCase):
 
     def test_the_faces_of_a_node_without_place_are_left_out_and_the_rest_drawn_as_before(self):
         scene = "mesh_result %s elevation 150 140 120\n"
-        whole = self.render(scene % "sloped_bed.nc", "--still", "whole.png", "--view", "fit", "--angles", "0,-89")
+        whole = self.render_scene(scene % "sloped_bed.nc", "--still", "whole.png", "--view", "fit", "--angles", "0,-89")
         self.assertEqual(whole.returncode, 0, whole.stderr)
-        holed = self.render(scene % "node_without_place.nc", "--still", "holed.png", "--view", "fit",
+        holed = self.render_scene(scene % "node_without_place.nc", "--still", "holed.png", "--view", "fit",
                             "--angles", "0,-89")
         self.assertEqual(holed.returncode, 0, holed.stderr)
         self.assertIn("mesh result node_without_place.nc: 1 nodes have no finite x and y: the 2 faces that use them "

@@ -236,8 +236,7 @@ class MeshPathTest(ViewerTest):
                                "mesh_result sloped.nc depth 0 80 255 0.01\nout_dir out\npos 50 -40 60\nangles 0 -40\n")
         self.write("path.txt", "1 20 -30 50 10 -40\n2 50 -20 40 0 -45\n3 110 25 50 270 -40\n")
         os.mkdir(self.path("out"))
-        render = lambda *args: subprocess.run([RENDER, "mesh.txt", *args, *SMALL], cwd=self.dir, env=no_display_env(),
-                                              capture_output=True, text=True, timeout=300)
+        render = lambda *args: self.render("mesh.txt", *args, *SMALL)
         result = render("--camera-path", "path.txt", "--frames-per-step", "2")
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         frames = {name: read_png(self.path("out/" + name)).astype(int) for name in sorted(os.listdir(self.path("out")))}
