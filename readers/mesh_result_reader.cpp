@@ -169,10 +169,12 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
 }
 
 // Two quantities with the same values in the file (an alias and its source).
+// One DAT file holds several datasets: their steps start at other offsets.
 bool sameFileValues(const MeshQuantity& a, const MeshQuantity& b) {
     return a.derivation == MeshDerivation::None && b.derivation == MeshDerivation::None &&
            a.location == b.location && a.vector == b.vector && a.variable[0] == b.variable[0] &&
-           a.variable[1] == b.variable[1] && a.datPath == b.datPath && a.timeVarying == b.timeVarying;
+           a.variable[1] == b.variable[1] && a.datPath == b.datPath && a.timeVarying == b.timeVarying &&
+           a.stepOffsets == b.stepOffsets;
 }
 
 const std::vector<float>* heldValues(const MeshStepReads* reads, const MeshQuantity& quantity, int step) {
