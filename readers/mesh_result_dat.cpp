@@ -49,6 +49,14 @@ bool realNumber(const std::string& word, double& value) {
     return end != word.c_str() && *end == '\0' && std::isfinite(value);
 }
 
+// Seconds since 1970 of a Julian day; false for a day beyond any number of seconds.
+bool julianSeconds(const std::string& word, double& seconds) {
+    double day = 0;
+    if (!realNumber(word, day) || !std::isfinite((day - 2440587.5) * 86400.0)) return false;
+    seconds = (day - 2440587.5) * 86400.0;
+    return true;
+}
+
 struct IdNode {
     long long id;
     double x, y, z;
@@ -249,13 +257,13 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
         } else if (card == "TIMEUNITS" && w.size() > 1) {
             const std::string unit = lower(w[1]);
             hours = unit == "seconds" ? 1 : unit == "minutes" ? 60 : unit == "days" ? 86400 : 3600;
-        } else if (card == "RT_JULIAN" && w.size() > 1 && realNumber(w[1], mesh.originSeconds)) {
-            mesh.originSeconds = (mesh.originSeconds - 2440587.5) * 86400.0;
+        } else if (card == "RT_JULIAN" && w.size() > 1 && julianSeconds(w[1], mesh.originSeconds)) {
             mesh.hasOrigin = true;
         } else if (card == "TS" && open && !broken && w.size() > 2) {
             double time = 0;
             long long status = 0;
-            if (!wholeNumber(w[1], status) || !realNumber(w[2], time)) continue;
+            // A time beyond any number of seconds is as malformed as no number.
+            if (!wholeNumber(w[1], status) || !realNumber(w[2], time) || !std::isfinite(time * hours)) continue;
             current.quantity.statusFlags = status != 0;
             expected = current.nodes + (status != 0 ? current.faces : 0);
             held = 0;
