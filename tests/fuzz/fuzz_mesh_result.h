@@ -55,7 +55,8 @@ inline void checkMeshShape(const MeshResult& mesh) {
     }
     FUZZ_CHECK(mesh.faceBed.empty() || static_cast<int64_t>(mesh.faceBed.size()) == faces, "face bed size");
     FUZZ_CHECK(!mesh.times.empty(), "no step");
-    for (double time : mesh.times) FUZZ_CHECK(std::isfinite(time), "step time %g", time);
+    // NaN: a time the file does not give (a fill); never an infinite one.
+    for (double time : mesh.times) FUZZ_CHECK(!std::isinf(time), "step time %g", time);
     FUZZ_CHECK(!mesh.hasOrigin || std::isfinite(mesh.originSeconds), "origin %g", mesh.originSeconds);
     FUZZ_CHECK(mesh.bedQuantity < static_cast<int>(mesh.quantities.size()), "bed quantity");
     const int count = static_cast<int>(mesh.quantities.size());
