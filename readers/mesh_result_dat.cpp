@@ -165,6 +165,10 @@ bool read2dmFile(const std::string& path, MeshResult& mesh, std::string& error) 
     return true;
 }
 
+// A dataset's node or face count; counts no mesh has are held at a bound, so
+// that the value lines a step needs (nodes and faces) stay a defined sum.
+long long datCount(long long number) { return std::clamp(number, -1LL, std::numeric_limits<long long>::max() / 4); }
+
 // A dataset as the scan finds it.
 struct Dataset {
     MeshQuantity quantity;
@@ -249,9 +253,9 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
             open = true;
             broken = false;
         } else if (card == "ND" && w.size() > 1 && wholeNumber(w[1], number)) {
-            current.nodes = number;
+            current.nodes = datCount(number);
         } else if (card == "NC" && w.size() > 1 && wholeNumber(w[1], number)) {
-            current.faces = number;
+            current.faces = datCount(number);
         } else if (card == "NAME") {
             current.quantity.name = unquoted(line);
         } else if (card == "TIMEUNITS" && w.size() > 1) {
