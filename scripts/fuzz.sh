@@ -41,11 +41,12 @@ for target in "${targets[@]}"; do
     # Templates are short; long inputs only slow the run.
     label) options+=(-max_len=512) ;;
     # The netCDF library allocates what a header declares before it reads
-    # it (gigabytes for a damaged attribute): a machine's allocator, not a
-    # fuzzing limit, answers that; it gives NULL and the library says so.
+    # it (gigabytes for a damaged attribute): the allocator, not a fuzzing
+    # limit, answers that with NULL, and the library says so. Above 512 MB
+    # at once, since AddressSanitizer marks every byte of a block it gives.
     mesh_netcdf)
       options+=(-max_len=4096 -malloc_limit_mb=1000000)
-      sanitizer_options=allocator_may_return_null=1${sanitizer_options:+:$sanitizer_options} ;;
+      sanitizer_options=allocator_may_return_null=1:max_allocation_size_mb=512${sanitizer_options:+:$sanitizer_options} ;;
   esac
   log=$build/fuzz-$target.log
   echo "fuzzing $target for $seconds s (log: $log)"
