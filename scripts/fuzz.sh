@@ -4,7 +4,9 @@
 #
 #   bash scripts/fuzz.sh [seconds per target] [target...]   (default 600 s, every target)
 #
-# VEMO_FUZZ_RUNS=N stops each target after N inputs (the time still caps it).
+# VEMO_FUZZ_RUNS=N stops each target after N inputs (the time still caps it);
+# VEMO_FUZZ_OPTIONS adds libFuzzer options (e.g. "-fork=1 -ignore_crashes=1"
+# to go on past a crash inside a library, each artifact kept).
 #
 # New inputs go to build-fuzz/corpus/<target> (seeded from
 # tests/fuzz/corpus/<target>, which stays as it is); crashes, leaks, timeouts
@@ -35,6 +37,8 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1
            -print_final_stats=1 -artifact_prefix="$artifacts/")
   [[ -n ${VEMO_FUZZ_RUNS:-} ]] && options+=(-runs="$VEMO_FUZZ_RUNS")
+  read -r -a extra <<<"${VEMO_FUZZ_OPTIONS:-}"
+  options+=("${extra[@]}")
   [[ -f $root/tests/fuzz/$target.dict ]] && options+=(-dict="$root/tests/fuzz/$target.dict")
   sanitizer_options=${ASAN_OPTIONS:-}
   case $target in
