@@ -283,6 +283,14 @@ bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<
     return true;
 }
 
+// Errors quote names and attribute texts of the file, which may hold line
+// breaks: the message stays one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 }  // namespace
 
 bool openMeshResult(const std::string& path, MeshResult& mesh) { return openMeshResult(path, mesh, nullptr); }
@@ -294,7 +302,7 @@ bool openMeshResult(const std::string& path, MeshResult& mesh, const MeshOpenBes
     std::string error;
     if (!fileExists(path)) error = "no readable file";
     else if (openByContent(path, mesh, beside, error)) return true;
-    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", path.c_str(), error.c_str());
+    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", path.c_str(), oneLine(error).c_str());
     mesh = MeshResult{};
     mesh.path = path;
     return false;
@@ -321,6 +329,6 @@ bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<fl
             return true;
         }
     }
-    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", mesh.path.c_str(), error.c_str());
+    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", mesh.path.c_str(), oneLine(error).c_str());
     return false;
 }
