@@ -185,7 +185,11 @@ bool readNetcdfTimes(int ncid, int timeVar, MeshResult& mesh, std::string& error
     TimeUnits units;
     const std::string text = ncText(ncid, timeVar, "units");
     if (!text.empty() && !parseTimeUnits(text, units)) units = TimeUnits{};
-    for (double& t : values) t *= units.secondsPerUnit;
+    // A time beyond any number of seconds (a damaged value) is no time, as a fill is.
+    for (double& t : values) {
+        t *= units.secondsPerUnit;
+        if (std::isinf(t)) t = std::numeric_limits<double>::quiet_NaN();
+    }
     if (values.empty()) values.push_back(0.0);
     mesh.times = values;
     mesh.hasTimes = true;
