@@ -26,11 +26,13 @@ double part(const CameraKeyframe& k, int p) {
     }
 }
 
-bool isAngle(int p) { return p >= 3; }
+// The heading wraps around; the pitch, within -90..90, does not (from 90 to
+// -90 is a look down through the horizon, not over the top).
+bool isHeading(int p) { return p == 3; }
 
-// The change of part p from keyframe a to keyframe b: angles along the shorter turn.
+// The change of part p from keyframe a to keyframe b: the heading along the shorter turn.
 double change(const CameraKeyframe& a, const CameraKeyframe& b, int p) {
-    return isAngle(p) ? shorterTurn(part(a, p), part(b, p)) : part(b, p) - part(a, p);
+    return isHeading(p) ? shorterTurn(part(a, p), part(b, p)) : part(b, p) - part(a, p);
 }
 
 // The derivative of part p by key at keyframe i: the three-point one (exact
@@ -58,7 +60,9 @@ void setPart(CameraPose& pose, int p, double value) {
         case 1: pose.y = value; break;
         case 2: pose.z = value; break;
         case 3: pose.heading = wrapHeading(value); break;
-        default: pose.pitch = value; break;
+        // The curve may swing past a vertical look at a keyframe (a climb to
+        // 90 then held there): the camera stays vertical rather than turn over.
+        default: pose.pitch = std::fmax(-90.0, std::fmin(90.0, value)); break;
     }
 }
 

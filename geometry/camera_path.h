@@ -1,9 +1,9 @@
 // Where the camera is at any key of a camera path: positions on a C1 cubic
 // Hermite curve through the keyframes (tangents from the neighbouring
 // keyframes, weighted by their key spacing, so the curve is smooth in the
-// key itself and the camera's speed does not jump at a keyframe), heading and
-// pitch the same way along the shorter turn. Keys outside the path hold the
-// first or last keyframe.
+// key itself and the camera's speed does not jump at a keyframe), heading
+// the same way along the shorter turn, pitch the same way but kept within
+// -90..90. Keys outside the path hold the first or last keyframe.
 #pragma once
 
 #include "model/camera_path.h"

@@ -50,6 +50,14 @@ bool realNumber(const std::string& word, double& value) {
     return end != word.c_str() && *end == '\0' && std::isfinite(value);
 }
 
+// Seconds since 1970 of a Julian day; false for a day beyond any number of seconds.
+bool julianSeconds(const std::string& word, double& seconds) {
+    double day = 0;
+    if (!realNumber(word, day) || !std::isfinite((day - 2440587.5) * 86400.0)) return false;
+    seconds = (day - 2440587.5) * 86400.0;
+    return true;
+}
+
 struct IdNode {
     long long id;
     double x, y, z;
@@ -158,6 +166,10 @@ bool read2dmFile(const std::string& path, MeshResult& mesh, std::string& error) 
     return true;
 }
 
+// A dataset's node or face count; counts no mesh has are held at a bound, so
+// that the value lines a step needs (nodes and faces) stay a defined sum.
+long long datCount(long long number) { return std::clamp(number, -1LL, std::numeric_limits<long long>::max() / 4); }
+
 // A dataset as the scan finds it.
 struct Dataset {
     MeshQuantity quantity;
@@ -250,9 +262,9 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
             open = true;
             broken = false;
         } else if (card == "ND" && w.size() > 1 && wholeNumber(w[1], number)) {
-            current.nodes = number;
+            current.nodes = datCount(number);
         } else if ((card == "NC" || card == "NE") && w.size() > 1 && wholeNumber(w[1], number)) {
-            current.faces = number;
+            current.faces = datCount(number);
         } else if (older && (card == "STAT" || card == "ST")) {
             olderFlags = w.size() < 2 || !wholeNumber(w[1], number) || number != 0;
         } else if (card == "NAME") {
@@ -260,8 +272,7 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
         } else if (card == "TIMEUNITS" && w.size() > 1) {
             const std::string unit = lower(w[1]);
             hours = unit == "seconds" ? 1 : unit == "minutes" ? 60 : unit == "days" ? 86400 : 3600;
-        } else if (card == "RT_JULIAN" && w.size() > 1 && realNumber(w[1], mesh.originSeconds)) {
-            mesh.originSeconds = (mesh.originSeconds - 2440587.5) * 86400.0;
+        } else if (card == "RT_JULIAN" && w.size() > 1 && julianSeconds(w[1], mesh.originSeconds)) {
             mesh.hasOrigin = true;
         } else if (card == "TS" && open && !broken && w.size() > 1) {
             double time = 0;
@@ -269,7 +280,8 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
             const bool timeAlone = older && w.size() == 2;
             const bool read = timeAlone ? realNumber(w[1], time)
                                         : w.size() > 2 && wholeNumber(w[1], status) && realNumber(w[2], time);
-            if (!read) continue;
+            // A time beyond any number of seconds is as malformed as no number.
+            if (!read || !std::isfinite(time * hours)) continue;
             current.quantity.statusFlags = status != 0;
             expected = current.nodes + (status != 0 ? current.faces : 0);
             held = 0;

@@ -188,12 +188,15 @@ bool readNetcdfTimes(int ncid, int timeVar, MeshResult& mesh, std::string& error
     const std::string text = ncText(ncid, timeVar, "units");
     if (!text.empty() && !parseTimeUnits(text, units)) units = TimeUnits{};
     // A step written without its time (the fill, or the library's default
-    // fill beyond 1e36) has none: NaN, which labels show as such.
+    // fill beyond 1e36) has none: NaN, which labels show as such; so has a
+    // time beyond any number of seconds (a damaged value).
     double fill = 0;
     const bool hasFill = ncNumber(ncid, timeVar, "_FillValue", fill) || ncNumber(ncid, timeVar, "missing_value", fill);
-    for (double& t : values)
+    for (double& t : values) {
         t = (hasFill && t == fill) || !(std::fabs(t) <= 1e36) ? std::numeric_limits<double>::quiet_NaN()
                                                                : t * units.secondsPerUnit;
+        if (std::isinf(t)) t = std::numeric_limits<double>::quiet_NaN();
+    }
     if (values.empty()) {
         // The library would refuse the first step in words of its own.
         error = "its time variable " + ncVariableName(ncid, timeVar) + " holds no step (a run that wrote none)";

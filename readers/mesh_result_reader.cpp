@@ -240,10 +240,12 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
 }
 
 // Two quantities with the same values in the file (an alias and its source).
+// One DAT file holds several datasets: their steps start at other offsets.
 bool sameFileValues(const MeshQuantity& a, const MeshQuantity& b) {
     return a.derivation == MeshDerivation::None && b.derivation == MeshDerivation::None &&
            a.location == b.location && a.vector == b.vector && a.variable[0] == b.variable[0] &&
-           a.variable[1] == b.variable[1] && a.datPath == b.datPath && a.timeVarying == b.timeVarying;
+           a.variable[1] == b.variable[1] && a.datPath == b.datPath && a.timeVarying == b.timeVarying &&
+           a.stepOffsets == b.stepOffsets;
 }
 
 const std::vector<float>* heldValues(const MeshStepReads* reads, const MeshQuantity& quantity, int step) {
@@ -352,6 +354,14 @@ bool bedAt(const MeshResult& mesh, MeshLocation location, int step, std::vector<
     return true;
 }
 
+// Errors quote names and attribute texts of the file, which may hold line
+// breaks: the message stays one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 }  // namespace
 
 bool openMeshResult(const std::string& path, MeshResult& mesh) { return openMeshResult(path, mesh, nullptr); }
@@ -363,7 +373,7 @@ bool openMeshResult(const std::string& path, MeshResult& mesh, const MeshOpenBes
     std::string error;
     if (!fileExists(path)) error = "no readable file";
     else if (openByContent(path, mesh, beside, error)) return true;
-    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", path.c_str(), error.c_str());
+    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", path.c_str(), oneLine(error).c_str());
     mesh = MeshResult{};
     mesh.path = path;
     return false;
@@ -390,6 +400,6 @@ bool readMeshStep(const MeshResult& mesh, int quantity, int step, std::vector<fl
             return true;
         }
     }
-    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", mesh.path.c_str(), error.c_str());
+    emitMessage(MessageKind::Problem, "mesh result %s: %s\n", mesh.path.c_str(), oneLine(error).c_str());
     return false;
 }
