@@ -7,6 +7,7 @@
 
 #include "geometry/colour_ramp.h"
 #include "geometry/lod_cell_split.h"
+#include "geometry/lod_level_samples.h"
 #include "geometry/lod_node_normal.h"
 #include "model/alloc_report.h"
 
@@ -30,25 +31,11 @@ struct LevelWater {
     std::map<TileKey, const LodWaterTile*> tiles;
 
     float at(int32_t level, int64_t p, int64_t q) const {
-        if (p < 0 || q < 0 || p >= levelSamples(raster.width, level) || q >= levelSamples(raster.height, level))
-            return kDry;
-        // A sample on a tile edge belongs to both tiles: either serves.
-        for (int64_t tx : {p / kTileQuads, p / kTileQuads - 1})
-            for (int64_t ty : {q / kTileQuads, q / kTileQuads - 1}) {
-                const auto found = tiles.find({level, static_cast<int32_t>(tx), static_cast<int32_t>(ty)});
-                if (found == tiles.end()) continue;
-                const TileSpan span = tileSpan(raster, found->first);
-                if (p - span.p0 >= span.columns || q - span.q0 >= span.rows) continue;
-                const size_t k = static_cast<size_t>(q - span.q0) * span.columns + static_cast<size_t>(p - span.p0);
-                return stacked(found->second->ground->values[k], found->second->depth->values[k], threshold);
-            }
-        return kDry;
+        return acrossLevelTiles(raster, tiles, level, p, q, kDry, [this](const LodWaterTile& tile, size_t k) {
+            return stacked(tile.ground->values[k], tile.depth->values[k], threshold);
+        });
     }
-    Vec3 point(int32_t level, int64_t p, int64_t q, float z) const {
-        return {samplePosition(raster.width, level, p) * raster.cellSize,
-                (static_cast<double>(raster.height - 1) - samplePosition(raster.height, level, q)) * raster.cellSize,
-                z};
-    }
+    Vec3 point(int32_t level, int64_t p, int64_t q, float z) const { return levelPoint(raster, level, p, q, z); }
 };
 
 struct Builder {
