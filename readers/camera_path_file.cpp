@@ -60,6 +60,7 @@ bool parseCameraPathText(const std::string& text, const std::string& name, Camer
         const size_t end = std::min(text.find('\n', start), text.size());
         std::string line = text.substr(start, end - start);
         start = end + 1;
+        if (number == 1) dropByteOrderMark(line);
         line = line.substr(0, line.find('#'));
         if (line.find_first_not_of(" \t\r\f\v") == std::string::npos) {
             if (end >= text.size()) break;
@@ -120,7 +121,6 @@ bool readCameraPathFile(const std::string& file, CameraPath& path, std::string& 
             error = "camera path " + file + " line " + std::to_string(number) + ": longer than 1 MB";
             return false;
         }
-        if (number == 1) dropByteOrderMark(line);
         text += line;
         if (ending == LineEnd::endOfInput) break;
         text += '\n';

@@ -59,6 +59,13 @@ bool digits(const std::string& text) {
 // "%X" alone under both kinds of time: width and range of each field.
 void checkConversions(double originEpoch, double seconds) {
     const double instant = originEpoch + seconds;
+    // A step without a time (NaN) or beyond any date says so in words.
+    if (!std::isfinite(seconds) || !std::isfinite(instant)) {
+        FUZZ_CHECK(formatSeriesTime("%F %T", true, originEpoch, seconds) == "no time", "date of %.17g", instant);
+        if (!std::isfinite(seconds))
+            FUZZ_CHECK(formatSeriesTime("%H%M%S", false, 0, seconds) == "no time", "duration %.17g", seconds);
+        return;
+    }
     const CalendarTime t = calendarTime(instant);
     FUZZ_CHECK(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= daysInMonth(t.year, t.month) &&
                    t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 &&
