@@ -1,6 +1,7 @@
-// The viewer's keys as data: each row names its keys as the README's key
-// table does, says what they do, and binds each key to its action. The
-// window's key callbacks dispatch through it; --help and --list-keys print it.
+// The viewer's keys as data: each row names its keys as the user guide's
+// key table (docs/guide.md) does, says what they do, and binds each key to
+// its action. The window's key callbacks dispatch through it; --help and
+// --list-keys print it.
 #pragma once
 
 #include <string>
@@ -32,7 +33,7 @@ struct KeyRow {
     bool redraws = true;
 };
 
-// Every key of the viewer, in the order the README lists them.
+// Every key of the viewer, in the order the user guide lists them.
 const std::vector<KeyRow>& viewerKeys();
 
 // The row binding press and its action, or null for a key the viewer does

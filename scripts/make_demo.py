@@ -9,7 +9,7 @@ meandering river valley.
 --small writes the same valley, scene and layout on 20 m cells (150 x 100)
 with 6 of the 20 steps (hours 4, 7, 10, 13, 16 and 19, named by their hour as
 the whole series names them), in about a second: for tests that run the
-README's commands on the demo's data. The flood is where it is at those hours
+documented commands on the demo's data. The flood is where it is at those hours
 in the whole series, so a recipe keyed to the series' time shows the same
 flood on both; the first is the first hour the wave covers a fair share of the
 floodplain at 20 m cells.

@@ -1,5 +1,5 @@
-"""The README's recipe for splitting a run over processes and cluster nodes,
-run as the README writes it on the demo's data at a coarse resolution
+"""vemo-render's recipe for splitting a run over processes and cluster nodes,
+run as docs/vemo-render.md writes it on the demo's data at a coarse resolution
 (make_demo.py --small): installed with cmake into a home folder of its own,
 run by GNU parallel and by a Slurm job array, the frames joined into a video.
 Neither Slurm nor GNU parallel is installed here: stand-ins under standins/

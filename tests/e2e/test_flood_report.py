@@ -1,4 +1,4 @@
-"""The README's "A flood report" recipe, run as the README writes it, on the
+"""The user guide's "A flood report" recipe, run as the guide writes it, on the
 demo's data at a coarse resolution (make_demo.py --small: the same valley and
 scene, 150 x 100 cells, 6 of its 20 hourly steps, from hour 4 when the wave
 has entered the valley)."""

@@ -159,14 +159,14 @@ class RenderFailureTest(RenderCase):
         self.assertEqual(int(counted.group(1)), len(frames))
         self.assertEqual(int(counted.group(2)), (len(frames) + 2) // 3)
 
-    def test_the_readme_video_recipe_runs_clean(self):
-        with open(os.path.join(os.path.dirname(__file__), "../../README.md")) as f:
-            readme = f.read()
-        block = re.search(r"\n\n((?:    .*\n)*    .*frames\.txt.*\n(?:    .*\n)*)", readme).group(1)
+    def test_the_reference_video_recipe_runs_clean(self):
+        with open(os.path.join(os.path.dirname(__file__), "../../docs/vemo-render.md")) as f:
+            page = f.read()
+        block = re.search(r"\n\n((?:    .*\n)*    .*frames\.txt.*\n(?:    .*\n)*)", page).group(1)
         recipe = block.replace("\n    ", "\n")[4:]
         # The names the text gives for frames written with --frames-per-step.
         named = re.search(r"`--frames-per-step` are `frame_000001\.png`, …: list\s+`(frame_\*\.png)` in place of\s+"
-                          r"`(shot_\*\.png)`", readme)
+                          r"`(shot_\*\.png)`", page)
         self.assertIsNotNone(named, "the recipe names the frames --frames-per-step writes")
         for args, lines, frames in [([], recipe, 3),
                                     (["--frames-per-step", "2"], recipe.replace(named.group(2), named.group(1)), 6)]:

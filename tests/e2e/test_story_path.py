@@ -75,7 +75,7 @@ class CameraPathTest(StoryCase):
         self.assertNotEqual(whole["frame_000003.png"], whole["frame_000004.png"])
         self.assertEqual(whole["frame_000008.png"], whole["frame_000009.png"])
 
-        # The parts' videos joined as README shows decode to the whole run's frames.
+        # The parts' videos joined as the user guide shows decode to the whole run's frames.
         with open(self.path("parts/list.txt"), "w") as f:
             f.write("".join("file '%d.mkv'\n" % k for k in (1, 2, 3, 4)))
         subprocess.run(["ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", self.path("parts/list.txt"),

@@ -88,7 +88,7 @@ class RenderViewTest(ViewFitCase):
                     self.assertEqual(wide, heading == 0)
 
     def test_the_readme_oblique_overview_keeps_its_legends_off_the_terrain(self):
-        # The README's overview seen from the south-south-west, on the demo's
+        # The documented overview seen from the south-south-west, on the demo's
         # valley, at frame sizes whose free corners are narrower than the
         # legend, and with the legends in another corner: no pixel of the
         # domain lies under a legend, and the domain still fills much of the

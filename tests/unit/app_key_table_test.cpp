@@ -1,4 +1,4 @@
-// The viewer's key table: the README documents exactly its rows, and every
+// The viewer's key table: the user guide documents exactly its rows, and every
 // key reaches one action.
 #include <filesystem>
 #include <fstream>
@@ -22,11 +22,11 @@ std::string trimmed(const std::string& text) {
 
 // The rows (key, action) of the table under "## Keys and mouse", backticks
 // taken out (the terminal shows the words plain).
-std::vector<std::pair<std::string, std::string>> readmeKeyRows() {
-    const std::filesystem::path readme = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                         "README.md";
-    std::ifstream in(readme);
-    EXPECT_TRUE(in) << readme;
+std::vector<std::pair<std::string, std::string>> guideKeyRows() {
+    const std::filesystem::path guide = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                                        "docs" / "guide.md";
+    std::ifstream in(guide);
+    EXPECT_TRUE(in) << guide;
     std::vector<std::pair<std::string, std::string>> rows;
     std::string line;
     bool inSection = false;
@@ -43,12 +43,12 @@ std::vector<std::pair<std::string, std::string>> readmeKeyRows() {
     return rows;
 }
 
-TEST(KeyTable, TheReadmeKeyTableListsEveryRowInOrder) {
+TEST(KeyTable, TheGuideKeyTableListsEveryRowInOrder) {
     std::vector<std::pair<std::string, std::string>> table;
     for (const KeyRow& row : viewerKeys()) table.emplace_back(row.keys, row.help);
-    const auto readme = readmeKeyRows();
-    ASSERT_FALSE(readme.empty());
-    EXPECT_EQ(readme, table);
+    const auto guide = guideKeyRows();
+    ASSERT_FALSE(guide.empty());
+    EXPECT_EQ(guide, table);
 }
 
 TEST(KeyTable, EveryKeyReachesOneActionAndOthersNone) {

@@ -211,8 +211,8 @@ TEST(RenderOptions, HelpAndVersionNeedNoScene) {
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
-TEST(RenderOptions, TheReadmeTableNamesEveryOption) {
-    std::ifstream file(std::string(VEMO_SOURCE_DIR) + "/README.md");
+TEST(RenderOptions, TheReferenceTableNamesEveryOption) {
+    std::ifstream file(std::string(VEMO_SOURCE_DIR) + "/docs/vemo-render.md");
     ASSERT_TRUE(file);
     std::string tableRows;
     for (std::string line; std::getline(file, line);)

@@ -88,7 +88,7 @@ TEST(Hydrograph, OneRowPerFileInNaturalOrderWithExactValues) {
     const float under = 112;  // column 2, row 1 from the south as from the north
     const double x = 1005.9, y = 2003.1;  // inside column 2, row 1
     // The threshold is one of the values (step 5: 0.5 exactly): a value at
-    // the threshold is drawn, only one below it is not (README).
+    // the threshold is drawn, only one below it is not (docs/guide.md).
     const double threshold = 0.5;
     const std::string csv = dir.file("hydrograph.csv");
     ASSERT_TRUE(writeHydrographCsv(readHydrograph(folder, names, x, y, &base, threshold), csv, error)) << error;
