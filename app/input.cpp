@@ -1,41 +1,15 @@
 #include "app/input.h"
 
-
-#include <string>
-
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
-#include "app/frame_time_log.h"
 #include "app/key_table.h"
-#include "app/lod_tile_watch.h"
 #include "app/recentre.h"
-#include "app/viewer_session.h"
-#include "render/frame.h"
+#include "app/window_frame.h"
 #include "render/gl_buffers.h"
 #include "render/layer_upload.h"
-#include "render/lod_terrain_draw.h"
-#include "render/map_furniture_draw.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
-
-static void bitmapText(const std::string& text) {
-    for (unsigned char c : text) glutBitmapCharacter(GLUT_BITMAP_9_BY_15, c);
-}
-
-void displayInWindow(ViewerContext& ctx) {
-    const FrameTimer timer = startFrameTimer();
-    // Later, tiles on their way: coarser ones stand in.
-    refreshLodTerrain(ctx, ctx.view.windowHeight, !ctx.lod.firstFrameDrawn);
-    ctx.lod.firstFrameDrawn = true;
-    const bool complete = !lodTilesPending(ctx);  // the refresh asked for whatever the view lacks
-    drawFrame(ctx, bitmapText);
-    drawWindowFurniture(ctx);
-    drawSessionOverlay(ctx, bitmapText);
-    glutSwapBuffers();
-    logFrameTime(timer, complete);
-    watchLodTiles(ctx);
-}
 
 void display() { displayInWindow(windowContext()); }
 

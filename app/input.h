@@ -8,9 +8,6 @@
 // which must outlive the window.
 void registerWindowCallbacks(ViewerContext& ctx);
 
-// Draws the frame into the window with the active layer's name in the corner.
-void displayInWindow(ViewerContext& ctx);
-
 // The callbacks, by their key and mouse semantics.
 void keyboard(unsigned char key, int x, int y);
 void specialKey(int key, int x, int y);

@@ -9,12 +9,12 @@
 #include "app/batch_shots.h"
 #include "app/fit_view.h"
 #include "app/view_lines.h"
-#include "app/input.h"
 #include "app/mesh_result_steps.h"
 #include "app/navigation.h"
 #include "app/series_product_keys.h"
 #include "app/series_stepping.h"
 #include "app/viewer_session.h"
+#include "app/window_frame.h"
 #include "output/screenshot.h"
 #include "render/layer_upload.h"
 

@@ -7,13 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "app/legend_choice.h"
 #include "app/lod_grid_reads.h"
-#include "app/mesh_result_steps.h"
+#include "app/mesh_ranges.h"
 #include "app/navigation.h"
 #include "geometry/colour_ramp.h"
-#include "geometry/legend_composite.h"
-#include "geometry/legend_image.h"
 #include "geometry/light_direction.h"
 #include "readers/colour_file.h"
 #include "readers/series_listing.h"
@@ -153,43 +150,6 @@ void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx) {
         view.lightY = light.y;
         view.lightZ = light.z;
     }
-}
-
-void chooseLegend(ViewerContext& ctx) {
-    if (ctx.view.furniture.legendGiven) return chooseLegendPair(ctx);
-    const SceneLayers& layers = ctx.layers;
-    for (auto grid = layers.grids.rbegin(); grid != layers.grids.rend(); ++grid)
-        if (grid->style.rampReady) return setLegendFrom(ctx, grid->style);
-    for (auto mesh = layers.meshes.rbegin(); mesh != layers.meshes.rend(); ++mesh)
-        if (mesh->style.rampReady) return setLegendFrom(ctx, mesh->style);
-    for (const VectorFieldLayer& field : layers.vectorFields)
-        if (field.style.rampReady) return setLegendFrom(ctx, field.style);
-    for (const TifDirSource& source : layers.tifDirs)
-        if (source.style.rampReady) return setLegendFrom(ctx, source.style);
-}
-
-void setLegendFrom(ViewerContext& ctx, const LayerStyle& style) {
-    if (!style.hasRamp || !style.rampReady) return;
-    if (ctx.view.furniture.legendGiven) return chooseLegendPair(ctx);
-    LegendState& legend = ctx.view.legend;
-    legend.present = true;
-    legend.ramp = style.ramp;
-    legend.min = style.min;
-    legend.max = style.max;
-    legend.label = style.label;
-    refreshLegend(ctx);
-}
-
-void refreshLegend(ViewerContext& ctx) { refreshLegendImage(ctx.view.legend); }
-
-void refreshLegendImage(LegendState& legend) {
-    if (!legend.present) return;
-    LegendImage image = buildLegendImage(legend.ramp, legend.min, legend.max, legend.label, 1.0);
-    if (!image.error.empty()) report(image.error);
-    makeOpaque(image.image);  // as images get it
-    legend.imageWidth = image.image.width;
-    legend.imageHeight = image.image.height;
-    legend.rgba = std::move(image.image.pixels);
 }
 
 double lowestPoint(const SceneLayers& layers) {

@@ -1,6 +1,6 @@
 // Colour by value at start-up and per batch frame: the range each ramp-styled
-// layer uses, its 256-entry table, the values it colours, the legend, the
-// start modes and the scene-wide light and exaggeration.
+// layer uses, its 256-entry table, the values it colours, the start modes and
+// the scene-wide light and exaggeration. The legend is app/legend_choice's.
 #pragma once
 
 #include <string>
@@ -24,22 +24,8 @@ void keepOwnValues(GridLayer& grid);
 // After loading, before stacking: own values kept, ranges and tables
 // resolved (series ranges read once over each tif_dir's files), start modes
 // set, light and exaggeration taken over, refused ramps reported (one line
-// each). The legend is not built here (refreshLegend).
+// each). The legend is not built here (app/legend_choice.h).
 void applySceneStyle(const SceneDescription& scene, ViewerContext& ctx);
-
-// The legend shows the style of the last ramp-coloured grid, else the last
-// such mesh, else the first such vector field, else the first such tif_dir;
-// nothing without one. With a "legend" line, chooseLegendPair chooses
-// (app/legend_choice.h).
-void chooseLegend(ViewerContext& ctx);
-
-// Points the legend at style (when it has a ready ramp) and rebuilds its
-// window-scale image; a style without a ramp leaves the legend as it was.
-void setLegendFrom(ViewerContext& ctx, const LayerStyle& style);
-
-// Rebuilds the legend's window-scale image from its ramp, range and label.
-void refreshLegend(ViewerContext& ctx);
-void refreshLegendImage(LegendState& legend);
 
 // The lowest height of every grid (no-data left out), mesh node and vector
 // vertex; 0 for a scene without any.

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "app/layer_styles.h"
-#include "app/mesh_step_ahead.h"
+#include "app/legend_choice.h"
+#include "app/mesh_ranges.h"
+#include "app/mesh_step_read.h"
 #include "geometry/label_template.h"
 #include "geometry/mesh_result_geometry.h"
 #include "model/mesh_result_layer.h"
@@ -16,20 +18,6 @@
 
 namespace {
 
-ValueRange toValueRange(const MeshValueRange& range) { return {range.min, range.max, range.valid}; }
-
-ValueRange nodeRange(const MeshLayer& mesh) {
-    ValueRange range;
-    for (const MeshNode& node : mesh.nodes) {
-        if (!std::isfinite(node.z)) continue;
-        ValueRange one{node.z, node.z, true};
-        includeRange(range, one);
-    }
-    return range;
-}
-
-bool drawsBed(const MeshLayer& mesh) { return !mesh.result || mesh.result->drawing == MeshResultDrawing::Bed; }
-
 // The nodes of a bed layer follow a moving bed.
 void takeBed(MeshLayer& mesh) {
     const std::vector<float>& bed = mesh.result->shown.bed;
@@ -38,31 +26,6 @@ void takeBed(MeshLayer& mesh) {
 }
 
 }  // namespace
-
-ValueRange meshOwnRange(const MeshLayer& mesh) {
-    if (drawsBed(mesh)) return nodeRange(mesh);
-    return toValueRange(meshResultDrawnRange(*mesh.result, mesh.result->shown));
-}
-
-ValueRange meshSeriesRange(const MeshLayer& mesh) {
-    if (!mesh.result) return nodeRange(mesh);
-    const MeshResultSource& source = *mesh.result;
-    ValueRange range;
-    MeshStepValues step;
-    for (int k = 0; k < meshResultStepCount(source); ++k) {
-        if (!readMeshResultStep(source, k, step)) continue;
-        if (drawsBed(mesh)) {
-            MeshStepValues bedOnly;
-            bedOnly.values = step.bed;
-            ValueRange one = toValueRange(meshResultDrawnRange(source, bedOnly));
-            includeRange(range, one);
-        } else {
-            ValueRange one = toValueRange(meshResultDrawnRange(source, step));
-            includeRange(range, one);
-        }
-    }
-    return range;
-}
 
 const MeshLayer* meshSeriesLayer(const ViewerContext& ctx) {
     if (!ctx.layers.tifDirs.empty()) return nullptr;
@@ -108,7 +71,7 @@ bool showMeshSeriesStep(ViewerContext& ctx, int step, MeshStepRead* ready) {
                 ok = false;
                 continue;
             }
-            if (drawsBed(mesh)) takeBed(mesh);
+            if (meshDrawsBed(mesh)) takeBed(mesh);
         }
         LayerStyle& style = mesh.style;
         if (style.hasRamp && style.range == StyleRange::Auto) {

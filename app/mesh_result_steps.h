@@ -1,20 +1,12 @@
-// The steps of the scene's mesh results as a series: the colour ranges of
-// their ramps, and one step shown in every mesh_result layer at once, the
-// same way for stepping, key n and vemo-render.
+// The steps of the scene's mesh results as a series: one step shown in every
+// mesh_result layer at once, the same way for stepping, key n and
+// vemo-render. The ranges their ramps take are app/mesh_ranges'.
 #pragma once
 
 #include <string>
 
 #include "model/context.h"
 #include "readers/series_time.h"
-#include "readers/series_range.h"
-
-// The range a mesh layer's ramp takes: its node elevations (a mesh line, an
-// elevation mesh_result), or the values it draws at the step shown (water:
-// the wet ones); over every step of the file for "series" (each step read
-// once). Not valid when there is no value.
-ValueRange meshOwnRange(const MeshLayer& mesh);
-ValueRange meshSeriesRange(const MeshLayer& mesh);
 
 // The mesh results are the scene's series when it has no tif_dir: the steps
 // of its first mesh_result layer whose quantity changes over time (else its
@@ -26,7 +18,7 @@ int meshSeriesLength(const ViewerContext& ctx);
 // depth, its bed or its arrows); one that does not keeps its geometry.
 bool meshStepChanges(const MeshResultSource& source);
 
-struct MeshStepRead;
+struct MeshStepRead;  // app/mesh_step_read.h
 
 // Shows step (0-based) in every mesh_result layer that has it: reads it
 // (stepping reads only the new step) or takes it from `ready` when that

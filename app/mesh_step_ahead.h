@@ -5,18 +5,9 @@
 #pragma once
 
 #include <future>
-#include <memory>
-#include <vector>
 
+#include "app/mesh_step_read.h"
 #include "model/context.h"
-#include "model/mesh_result_layer.h"
-
-// One step of the mesh_result layers whose picture changes over time.
-struct MeshStepRead {
-    int step = -1;
-    std::vector<std::shared_ptr<MeshResultSource>> sources;  // held while the worker reads them
-    std::vector<MeshStepValues> values;  // one per source; step -1 where it could not be read
-};
 
 // The read under way, if any.
 struct MeshStepAhead {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/layer_styles.h"
+#include "app/legend_choice.h"
 #include "app/lod_grid_reads.h"
 #include "loading/scene_loading.h"
 #include "model/scene_setup.h"

@@ -1,6 +1,6 @@
 #include "app/series_grid.h"
 
-#include "app/layer_styles.h"
+#include "app/legend_choice.h"
 #include "app/navigation.h"
 #include "render/layer_upload.h"
 #include "render/lod_water_draw.h"

@@ -22,6 +22,7 @@
 #include "app/camera_path_play.h"
 #include "app/layer_styles.h"
 #include "app/mesh_result_products.h"
+#include "app/mesh_ranges.h"
 #include "app/mesh_result_steps.h"
 #include "app/navigation.h"
 #include "app/series_grid.h"

@@ -6,7 +6,6 @@
 
 #include <GL/glew.h>
 
-#include "geometry/legend_composite.h"
 #include "output/map_furniture_composite.h"
 #include "render/frame.h"
 #include "render/lod_terrain_draw.h"
@@ -141,19 +140,4 @@ bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, Captured
     if (!done) image = CapturedImage{};
     else compositeMapFurniture(ctx, factor, image);
     return done;
-}
-
-void compositeLegend(const LegendState& legend, int factor, CapturedImage& image) {
-    if (!legend.present || !legend.visible) return;
-    const int margin = furnitureMargin(factor);
-    LegendImage built = buildLegendImageToFit(legend.ramp, legend.min, legend.max, legend.label, factor,
-                                              image.width - 2 * margin, image.height - 2 * margin);
-    if (built.image.width == 0) return;
-    // Opaque over the picture: the legend's pixels then do not depend on what
-    // lies beneath, and stay the same in every frame of a series.
-    makeOpaque(built.image);
-    const PixelBox box =
-        legendPlacement(image.width, image.height, built.image.width, built.image.height, factor);
-    compositeRgba(image.rgb.data(), image.width, image.height, built.image, box.left, box.top);
-    image.furniture.push_back(box);
 }

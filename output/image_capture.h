@@ -2,21 +2,10 @@
 // off-screen framebuffers of whatever GL context is current.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "geometry/legend_image.h"
 #include "model/context.h"
-
-// Interleaved 8-bit RGB, rows top-down, no padding.
-struct CapturedImage {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    // Where legends and other map furniture were laid, so that what goes
-    // over the image later (the frame label) can keep clear of them.
-    std::vector<PixelBox> furniture;
-};
+#include "output/captured_image.h"
 
 enum class CaptureMethod {
     automatic,      // one pass when the GL limits allow it, tiles otherwise
@@ -36,8 +25,3 @@ enum class CaptureMethod {
 // (output/map_furniture_composite.h).
 bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, CapturedImage& image,
                   std::string& error);
-
-// The legend built at scale factor, laid opaquely over the image's top-right
-// corner (geometry/legend_composite.h); nothing when there is no visible legend.
-// A legend too large for the image is made to fit (buildLegendImageToFit).
-void compositeLegend(const LegendState& legend, int factor, CapturedImage& image);

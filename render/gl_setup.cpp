@@ -1,12 +1,12 @@
 #include "render/gl_setup.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include <GL/glew.h>
 
 #include "model/messages.h"
-#include "render/frame.h"
+#include "render/gl_check.h"
 
 // One directional light (light 0, direction in eye space) on the fixed-function
 // material. The global ambient term is brightened sevenfold so that faces
@@ -83,15 +83,15 @@ void initGLState(int windowWidth, int windowHeight) {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    VEMO_GL_CHECK("initGLState");
 }
 
-static void handSource(GLuint shader, const char* source) {
-    size_t length = std::strlen(source);
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    std::memcpy(copy, source, length + 1);
-    const GLchar* sources[1] = {copy};
-    glShaderSource(shader, 1, sources, nullptr);
-    std::free(copy);
+// The source is handed over with its length: GL then reads no terminator.
+static void handSource(GLuint shader, const std::string& source) {
+    const GLchar* text = source.data();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    VEMO_GL_CHECK("glShaderSource");
 }
 
 template <class LengthQuery, class LogQuery>
@@ -99,21 +99,23 @@ static void printInfoLog(GLuint object, LengthQuery queryLength, LogQuery queryL
     GLint length = 0;
     queryLength(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 0) return;
-    char* log = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+    std::vector<GLchar> log(static_cast<size_t>(length), '\0');
     GLsizei written = 0;
-    queryLog(object, length, &written, log);
-    log[length - 1] = '\0';
-    emitMessage(MessageKind::Note, "%s\n", log);
-    std::free(log);
+    queryLog(object, length, &written, log.data());
+    VEMO_GL_CHECK("info log query");
+    log.back() = '\0';  // whatever the driver wrote, the text ends in the buffer
+    emitMessage(MessageKind::Note, "%s\n", log.data());
 }
 
-static unsigned int linkProgram(const char* vertexSource, const char* fragmentSource) {
+static unsigned int linkProgram(const std::string& vertexSource, const std::string& fragmentSource) {
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    VEMO_GL_CHECK("glCreateShader");
     handSource(vertexShader, vertexSource);
     handSource(fragmentShader, fragmentSource);
     glCompileShader(vertexShader);
     glCompileShader(fragmentShader);
+    VEMO_GL_CHECK("glCompileShader");
     printInfoLog(vertexShader, glGetShaderiv, glGetShaderInfoLog);
     printInfoLog(fragmentShader, glGetShaderiv, glGetShaderInfoLog);
     GLuint lightingProgram = glCreateProgram();
@@ -121,6 +123,7 @@ static unsigned int linkProgram(const char* vertexSource, const char* fragmentSo
     glAttachShader(lightingProgram, fragmentShader);
     glBindAttribLocation(lightingProgram, kRampCoordinateAttribute, "rampCoordinateIn");
     glLinkProgram(lightingProgram);
+    VEMO_GL_CHECK("glLinkProgram");
     printInfoLog(lightingProgram, glGetProgramiv, glGetProgramInfoLog);
     return lightingProgram;
 }
@@ -132,5 +135,6 @@ unsigned int setupRampShaders() {
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "ramp"), kRampTextureUnit);
     glUseProgram(0);
+    VEMO_GL_CHECK("ramp uniform");
     return program;
 }

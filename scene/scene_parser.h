@@ -54,10 +54,3 @@ SceneDescription parseSceneFile(const std::string& path);
 
 // The same for lines already read (numberedSceneLinesOf of the scene's text).
 SceneDescription parseSceneLines(const std::vector<NumberedLine>& lines);
-
-// Word conversions of the scene file.
-double numberOf(const std::string& word);         // leading float, 0 if none
-uint32_t sampleStepOf(const std::string& word);   // leading integer; below 1 counts as 1
-float colorComponent(const std::string& word);    // 0..255 clamped, NaN -> 255, then / 255
-double angleOf(const std::string& word);          // fmod 360, sign of the number
-int windowSizeOf(const std::string& word);        // truncated towards zero, NaN -> 0, clamped to int

@@ -8,7 +8,7 @@
 #include "model/numbers.h"
 #include "model/file_checks.h"
 #include "scene/scene_lines.h"
-#include "scene/scene_parser.h"
+#include "scene/scene_words.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "model/context.h"
 #include "scene/scene_lines.h"
 #include "scene/scene_parser.h"
+#include "scene/scene_words.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "model/context.h"
 #include "scene/scene_parser.h"
+#include "scene/scene_words.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_support.h"
 
