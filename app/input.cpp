@@ -15,6 +15,7 @@
 #include "render/gl_buffers.h"
 #include "render/layer_upload.h"
 #include "render/lod_terrain_draw.h"
+#include "render/lod_water_draw.h"
 #include "render/map_furniture_draw.h"
 
 static ViewerContext& windowContext() { return *static_cast<ViewerContext*>(glutGetWindowData()); }
@@ -27,6 +28,7 @@ void displayInWindow(ViewerContext& ctx) {
     const FrameTimer timer = startFrameTimer();
     // Later, tiles on their way: coarser ones stand in.
     refreshLodTerrain(ctx, ctx.view.windowHeight, !ctx.lod.firstFrameDrawn);
+    refreshLodWater(ctx);  // on the tiles just chosen
     ctx.lod.firstFrameDrawn = true;
     const bool complete = !lodTilesPending(ctx);  // the refresh asked for whatever the view lacks
     drawFrame(ctx, bitmapText);
