@@ -11,7 +11,7 @@
 // stacked scenes relies on it): raises the context's sceneTopZ to it.
 void raiseSceneTop(ViewerContext& ctx, const std::vector<float>& positions);
 
-// The upload half of buildGridGeometry (render/layer_upload.h): takes the
+// The upload half of a grid's build (buildGridGeometry): takes the
 // lists out of g. Returns the greatest z, or -1 when g is empty or failed.
 struct GridGeometry;
 float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
