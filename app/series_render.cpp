@@ -55,6 +55,7 @@
 #include "render/gl_setup.h"
 #include "render/layer_upload.h"
 #include "render/lod_terrain_draw.h"
+#include "render/lod_water_draw.h"
 #include "scene/scene_lines.h"
 
 namespace {
@@ -449,6 +450,7 @@ void renderSeries(ViewerContext& ctx, const RenderOptions& options, const std::v
     SeriesJob job;
     job.source = source;
     refreshLodTerrain(ctx, options.factor * options.height);  // the tiles the frames draw, for the series' water
+    refreshLodWater(ctx);
     if (options.gridMode >= 0) job.source.style.startMode = options.gridMode;
     job.request = seriesRequest(ctx, SeriesPlace::seriesLayer, job.source,
                                 source.folder + "/" + files[firstFile].listed);

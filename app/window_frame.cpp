@@ -10,6 +10,7 @@
 #include "app/viewer_session.h"
 #include "render/frame.h"
 #include "render/lod_terrain_draw.h"
+#include "render/lod_water_draw.h"
 #include "render/map_furniture_draw.h"
 
 static void bitmapText(const std::string& text) {
@@ -20,6 +21,7 @@ void displayInWindow(ViewerContext& ctx) {
     const FrameTimer timer = startFrameTimer();
     // Later, tiles on their way: coarser ones stand in.
     refreshLodTerrain(ctx, ctx.view.windowHeight, !ctx.lod.firstFrameDrawn);
+    refreshLodWater(ctx);  // on the tiles just chosen
     ctx.lod.firstFrameDrawn = true;
     const bool complete = !lodTilesPending(ctx);  // the refresh asked for whatever the view lacks
     drawFrame(ctx, bitmapText);

@@ -1,35 +1,43 @@
 #include "geometry/lod_tile_geometry_cache.h"
 
-#include <iterator>
+#include <cstring>
 
 namespace {
 
-using Entry = LodTileGeometryCache::Entry;
+using Entry = LodTileGeometryCache::Tiles::Entry;
+using Place = LodTileGeometryCache::Tiles::Place;
 
 bool inUse(const LodTileGeometry& g) { return g.buffers && g.buffers.use_count() > 1; }
 
-// Returns the entry after the one forgotten (the next older).
-Entry forget(LodTileGeometryCache& cache, Entry at) {
-    const size_t bytes = at->buffers ? at->buffers->bytes : 0;
-    cache.bytes -= bytes;
-    cache.ownerBytes[at->owner] -= bytes;
-    const auto variants = cache.index.find({at->owner, at->key});
-    if (variants != cache.index.end()) {
-        std::vector<Entry>& list = variants->second;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == at) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        if (list.empty()) cache.index.erase(variants);
-    }
-    return cache.entries.erase(at);
+uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-const LodTileGeometry* use(LodTileGeometryCache& cache, Entry at) {
-    cache.entries.splice(cache.entries.begin(), cache.entries, at);
-    at->used = ++cache.clock;
-    return &*at;
+// Takes an entry about to go out of the owner's bytes and its tile's variants.
+void unlist(LodTileGeometryCache& cache, const Entry& entry) {
+    cache.ownerBytes[entry.value.owner] -= entry.bytes;
+    const auto variants = cache.variants.find(entry.key.tile);
+    if (variants == cache.variants.end()) return;
+    std::vector<Place>& list = variants->second;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (&*list[i] == &entry) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    if (list.empty()) cache.variants.erase(variants);
+}
+
+void forget(LodTileGeometryCache& cache, Place at) {
+    unlist(cache, *at);
+    lruDrop(cache.tiles, at);
+}
+
+const LodTileGeometry* use(LodTileGeometryCache& cache, const LodTileGeometryCache::VariantKey& key) {
+    Entry* entry = lruUse(cache.tiles, key);
+    entry->value.used = ++cache.clock;
+    return &entry->value;
 }
 
 // FNV-1a over the bytes of each value.
@@ -57,11 +65,27 @@ uint64_t lodTileLook(const LayerStyle& style, const Color& color, double thresho
     return d.h;
 }
 
+bool LodTileGeometryCache::VariantKey::operator==(const VariantKey& o) const {
+    return tile == o.tile && variant.sameLevelAround == o.variant.sameLevelAround &&
+           bitsOf(variant.skirtDepth) == bitsOf(o.variant.skirtDepth) && variant.coarserLook == o.variant.coarserLook &&
+           variant.finerLook == o.variant.finerLook;
+}
+
+size_t LodTileGeometryCache::VariantKeyHash::operator()(const VariantKey& k) const {
+    Digest d;
+    d.add(k.variant.sameLevelAround);
+    d.add(bitsOf(k.variant.skirtDepth));
+    d.add(k.variant.coarserLook);
+    d.add(k.variant.finerLook);
+    return OwnedKeyHash{}(k.tile) ^ static_cast<size_t>(d.h);
+}
+
 uint32_t addTileGeometryOwner(LodTileGeometryCache& cache) { return cache.nextOwner++; }
 
 void dropTileGeometryOwner(LodTileGeometryCache& cache, uint32_t owner) {
-    for (auto at = cache.entries.begin(); at != cache.entries.end();)
-        at = at->owner == owner ? forget(cache, at) : std::next(at);
+    lruDropIf(
+        cache.tiles, [&](const Entry& entry) { return entry.value.owner == owner; },
+        [&](const Entry& entry) { unlist(cache, entry); });
     cache.looks.erase(owner);
     cache.ownerBytes.erase(owner);
 }
@@ -75,59 +99,48 @@ void setTileGeometryLook(LodTileGeometryCache& cache, uint32_t owner, uint64_t l
 
 const LodTileGeometry* findTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key,
                                         const LodTileVariant& variant) {
-    const auto found = cache.index.find({owner, key});
-    if (found == cache.index.end()) return nullptr;
-    for (const Entry& at : found->second)
-        if (at->variant == variant) return use(cache, at);
-    return nullptr;
+    const LodTileGeometryCache::VariantKey at{{owner, key}, variant};
+    return lruHolds(cache.tiles, at) ? use(cache, at) : nullptr;
 }
 
 const LodTileGeometry* findAnyTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key) {
-    const auto found = cache.index.find({owner, key});
-    if (found == cache.index.end()) return nullptr;
-    Entry newest = found->second.front();
-    for (const Entry& at : found->second)
-        if (at->used > newest->used) newest = at;
-    return use(cache, newest);
+    const auto found = cache.variants.find({owner, key});
+    if (found == cache.variants.end()) return nullptr;
+    Place newest = found->second.front();
+    for (const Place& at : found->second)
+        if (at->value.used > newest->value.used) newest = at;
+    return use(cache, newest->key);
 }
 
 bool holdsTileGeometry(const LodTileGeometryCache& cache, uint32_t owner, TileKey key) {
-    return cache.index.count({owner, key}) > 0;
+    return cache.variants.count({owner, key}) > 0;
 }
 
 const LodTileGeometry& keepTileGeometry(LodTileGeometryCache& cache, uint32_t owner, TileKey key,
                                         LodTileVariant variant, std::shared_ptr<const LodTileBuffers> buffers) {
-    const auto found = cache.index.find({owner, key});
-    if (found != cache.index.end()) {
-        // Copied: forget() edits the list.
-        const std::vector<Entry> variants = found->second;
-        for (const Entry& at : variants)
-            if (at->variant == variant) forget(cache, at);
-        const auto left = cache.index.find({owner, key});
-        if (left != cache.index.end() && left->second.size() >= kLodTileVariantsKept) {
-            // The least recently used variant not drawn goes.
-            Entry oldest = cache.entries.end();
-            for (const Entry& at : left->second)
-                if (!inUse(*at) && (oldest == cache.entries.end() || at->used < oldest->used)) oldest = at;
-            if (oldest != cache.entries.end()) forget(cache, oldest);
-        }
+    const LodTileGeometryCache::VariantKey at{{owner, key}, variant};
+    if (const auto same = cache.tiles.index.find(at); same != cache.tiles.index.end()) forget(cache, same->second);
+    const auto left = cache.variants.find({owner, key});
+    if (left != cache.variants.end() && left->second.size() >= kLodTileVariantsKept) {
+        // The least recently used variant not drawn goes.
+        const Place none = cache.tiles.recent.end();
+        Place oldest = none;
+        for (const Place& place : left->second)
+            if (!inUse(place->value) && (oldest == none || place->value.used < oldest->value.used)) oldest = place;
+        if (oldest != none) forget(cache, oldest);
     }
     const size_t bytes = buffers ? buffers->bytes : 0;
-    cache.entries.push_front({owner, key, variant, std::move(buffers), ++cache.clock});
-    cache.index[{owner, key}].push_back(cache.entries.begin());
-    cache.bytes += bytes;
+    Entry& kept = lruKeep(cache.tiles, at, LodTileGeometry{owner, key, variant, std::move(buffers), ++cache.clock}, bytes);
+    cache.variants[{owner, key}].push_back(cache.tiles.recent.begin());
     cache.ownerBytes[owner] += bytes;
-    return cache.entries.front();
+    return kept.value;
 }
 
 void fitTileGeometry(LodTileGeometryCache& cache, size_t byteBound) {
-    // From the least recently used towards the most.
-    for (auto at = cache.entries.end(); cache.bytes > byteBound && at != cache.entries.begin();) {
-        --at;
-        // Held by a draw list: drawn now, so it stays.
-        if (inUse(*at)) continue;
-        at = forget(cache, at);
-    }
+    // A tile held by a draw list is drawn now: it stays.
+    lruEvict(
+        cache.tiles, byteBound, [](const Entry& entry) { return inUse(entry.value); },
+        [&](const Entry& entry) { unlist(cache, entry); });
 }
 
 size_t tileGeometryBytes(const LodTileGeometryCache& cache, uint32_t owner) {

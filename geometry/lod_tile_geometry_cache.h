@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "model/layers.h"
 #include "model/lod_tile_buffers.h"
 #include "model/lod_tile_layout.h"
+#include "readers/byte_lru.h"
 
 // What a tile's vertices depend on beside its own samples and its owner's
 // look: the same-level tiles drawn around it (its edge normals read theirs),
@@ -51,14 +51,23 @@ struct LodTileGeometryCache {
     struct OwnedKeyHash {
         size_t operator()(const OwnedKey& k) const { return TileKeyHash{}(k.key) ^ (size_t{k.owner} * 0x2545F4914F6CDD1Dull); }
     };
-    using Entry = std::list<LodTileGeometry>::iterator;
-    std::list<LodTileGeometry> entries;  // the most recently used first
+    // One variant of one tile; the skirt depth compared by its bits, so that
+    // any depth, however computed, finds its own tile again.
+    struct VariantKey {
+        OwnedKey tile;
+        LodTileVariant variant;
+        bool operator==(const VariantKey& o) const;
+    };
+    struct VariantKeyHash {
+        size_t operator()(const VariantKey& k) const;
+    };
+    using Tiles = ByteLru<VariantKey, LodTileGeometry, VariantKeyHash>;
+    Tiles tiles;  // every variant of every tile, the most recently used first
     // A tile's variants: a tile on a seam between levels in one view and
     // inside a level in the next is kept both ways, so flying back is free.
-    std::unordered_map<OwnedKey, std::vector<Entry>, OwnedKeyHash> index;
+    std::unordered_map<OwnedKey, std::vector<Tiles::Place>, OwnedKeyHash> variants;
     std::unordered_map<uint32_t, uint64_t> looks;  // each owner's look its tiles were built with
     std::unordered_map<uint32_t, size_t> ownerBytes;
-    size_t bytes = 0;
     uint64_t clock = 0;
     uint32_t nextOwner = 1;
 };

@@ -2,47 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include "geometry/colour_ramp.h"
-#include "geometry/lod_cell_split.h"
-#include "geometry/lod_node_normal.h"
 #include "geometry/lod_seam_normals.h"
 #include "geometry/lod_skirt_ground.h"
 #include "geometry/lod_geometry_budget.h"
-#include "model/alloc_report.h"
+#include "geometry/lod_tile_build.h"
 
 namespace {
 
 using Vec3 = LodVec3;
-
-struct Builder {
-    GridGeometry& g;
-    const LayerStyle& style;
-    const Color& color;
-    double offsetX, offsetY;
-    float maxZ = 0;
-
-    uint32_t vertex(Vec3 p, Vec3 normal, float colourValue) {
-        g.positions.insert(g.positions.end(), {static_cast<float>(p.x + offsetX), static_cast<float>(p.y + offsetY),
-                                               static_cast<float>(p.z)});
-        g.normals.insert(g.normals.end(),
-                         {static_cast<float>(normal.x), static_cast<float>(normal.y), static_cast<float>(normal.z)});
-        if (style.rampReady) {
-            const Rgb c = rampColour(style.ramp, colourValue, style.min, style.max);
-            g.colors.insert(g.colors.end(), {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f});
-        } else {
-            g.colors.insert(g.colors.end(), {color[0], color[1], color[2]});
-        }
-        if (p.z > maxZ) maxZ = static_cast<float>(p.z);
-        return static_cast<uint32_t>(g.vertexCount++);
-    }
-    // A cell of corners south-west, south-east, north-east, north-west (-1: none),
-    // split as the grid splits its cells.
-    void cell(const int64_t around[4]) {
-        appendLodCell(g, around);
-    }
-};
 
 // The node coordinate between samples p and p + 1 of a level along an axis of
 // n nodes: the border of their blocks, half a node past the last node of p's.
@@ -66,7 +34,7 @@ float borderHeight(float a, float b, double from, double at, double to) {
 // drawing the triangle of three corners) would leave the border of the
 // cells that have values up to half a block short of where the whole grid
 // draws it.
-void addBorderCell(Builder& b, const LodLevelSamples& s, const LodSeamNormals& normals, int32_t level, int64_t p,
+void addBorderCell(LodTileBuilder& b, const LodLevelSamples& s, const LodSeamNormals& normals, int32_t level, int64_t p,
                    int64_t q) {
     const LodRaster& r = s.raster;
     // Corners south-west, south-east, north-east, north-west; rows run north first.
@@ -107,108 +75,83 @@ void addBorderCell(Builder& b, const LodLevelSamples& s, const LodSeamNormals& n
     }
 }
 
-void addTile(Builder& b, const LodLevelSamples& s, const LodSeamNormals& normals, const LodFinerGround& finer,
+void addSkirts(LodTileBuilder& b, const LodLevelSamples& s, const LodFinerGround& finer, const LodTileDraw& tile,
+              const std::vector<int64_t>& index, double skirtDepth);
+
+void addTile(LodTileBuilder& b, const LodLevelSamples& s, const LodSeamNormals& normals, const LodFinerGround& finer,
              const LodTileDraw& tile, double skirtDepth) {
     const TileKey key = tile.key;
     const TileSpan span = tileSpan(s.raster, key);
-    const TileSamples& samples = *tile.samples;
-    const int32_t nx = span.columns, ny = span.rows;
-    std::vector<int64_t> index(static_cast<size_t>(nx) * ny, -1);
-    for (int32_t q = 0; q < ny; ++q)
-        for (int32_t p = 0; p < nx; ++p) {
-            const float z = samples.values[static_cast<size_t>(q) * nx + p];
-            if (std::isnan(z)) continue;
-            const int64_t gp = span.p0 + p, gq = span.q0 + q;
-            index[static_cast<size_t>(q) * nx + p] =
-                b.vertex(s.point(key.level, gp, gq, z), lodSeamNormal(normals, gp, gq, z), z);
-        }
-    // Rows run north first: the south corners of a cell are in row q + 1.
-    for (int32_t q = 0; q + 1 < ny; ++q)
-        for (int32_t p = 0; p + 1 < nx; ++p) {
-            const size_t north = static_cast<size_t>(q) * nx + p, south = north + nx;
-            const int64_t around[4] = {index[south], index[south + 1], index[north + 1], index[north]};
-            const int valid = (around[0] >= 0) + (around[1] >= 0) + (around[2] >= 0) + (around[3] >= 0);
-            // Level 0 stands on the cells: its cells are the grid's own.
-            if (key.level == 0 || valid == 4)
-                b.cell(around);
-            else if (valid > 0)
-                addBorderCell(b, s, normals, key.level, span.p0 + p, span.q0 + q);
-        }
+    const std::vector<float>& values = tile.samples->values;
+    const std::vector<int64_t> index = lodTileVertices(span, [&](int32_t p, int32_t q, size_t k) -> int64_t {
+        const float z = values[k];
+        if (std::isnan(z)) return -1;
+        const int64_t gp = span.p0 + p, gq = span.q0 + q;
+        return b.vertex(s.point(key.level, gp, gq, z), lodSeamNormal(normals, gp, gq, z), z);
+    });
+    forEachLodTileCell(span, index, [&](int32_t p, int32_t q, const int64_t around[4]) {
+        const int valid = (around[0] >= 0) + (around[1] >= 0) + (around[2] >= 0) + (around[3] >= 0);
+        // Level 0 stands on the cells: its cells are the grid's own.
+        if (key.level == 0 || valid == 4)
+            b.cell(around);
+        else if (valid > 0)
+            addBorderCell(b, s, normals, key.level, span.p0 + p, span.q0 + q);
+    });
     if (!(skirtDepth > 0)) return;
-    b.g.surfaceTriangleIndices = static_cast<int64_t>(b.g.triangleIndices.size());
-    b.g.surfaceQuadIndices = static_cast<int64_t>(b.g.quadIndices.size());
-    // Skirts on edges inside the raster: a neighbour of another level may meet them.
-    const int64_t across = levelSamples(s.raster.width, key.level), down = levelSamples(s.raster.height, key.level);
-    struct Edge {
-        bool inside;
-        int32_t p0, q0, dp, dq, count;
-        int side;  // of kLodNeighbourOffsets
-    };
-    const Edge edges[4] = {
-        {span.q0 > 0, 0, 0, 1, 0, nx, 3},                             // north
-        {span.q0 + ny < down, nx - 1, ny - 1, -1, 0, nx, 2},          // south
-        {span.p0 > 0, 0, ny - 1, 0, -1, ny, 1},                       // west
-        {span.p0 + nx < across, nx - 1, 0, 0, 1, ny, 0},              // east
-    };
+    b.surfacesEnd();
+    addSkirts(b, s, finer, tile, index, skirtDepth);
+}
+
+// Skirts on edges inside the raster: a neighbour of another level may meet
+// them. None hangs over the no-data of a finer tile across.
+void addSkirts(LodTileBuilder& b, const LodLevelSamples& s, const LodFinerGround& finer, const LodTileDraw& tile,
+               const std::vector<int64_t>& index, double skirtDepth) {
+    const TileKey key = tile.key;
+    const TileSpan span = tileSpan(s.raster, key);
+    const std::vector<float>& values = tile.samples->values;
     // Where along its edge a sample of the tile lies (node column or row).
-    auto along = [&](const Edge& e, int32_t p, int32_t q) {
+    auto along = [&](const LodSkirtEdge& e, int32_t p, int32_t q) {
         return e.dp != 0 ? samplePosition(s.raster.width, key.level, span.p0 + p)
                          : samplePosition(s.raster.height, key.level, span.q0 + q);
     };
-    for (const Edge& e : edges) {
-        if (!e.inside) continue;
-        int64_t previousTop = -1, previousFoot = -1;
-        for (int32_t i = 0; i < e.count; ++i) {
-            const int32_t p = e.p0 + i * e.dp, q = e.q0 + i * e.dq;
-            const int64_t top = index[static_cast<size_t>(q) * nx + p];
-            int64_t foot = -1;
-            if (top >= 0) {
-                const float* at = &b.g.positions[3 * static_cast<size_t>(top)];
-                const float* normal = &b.g.normals[3 * static_cast<size_t>(top)];
-                const float z = samples.values[static_cast<size_t>(q) * nx + p];
-                foot = b.vertex({at[0] - b.offsetX, at[1] - b.offsetY, z - skirtDepth},
-                                {normal[0], normal[1], normal[2]}, z);
-            }
-            // A skirt faces out of its tile: seen from beside the tile, across
-            // the seam, where the gap it closes is seen; from its own side it
-            // lies under the surface and is culled.
-            if (top >= 0 && previousTop >= 0) {
-                if (lodFinerBare(finer, e.side, along(e, p - e.dp, q - e.dq), along(e, p, q))) {
-                    previousTop = top;
-                    previousFoot = foot;
-                    continue;
-                }
-                const int64_t around[4] = {foot, previousFoot, previousTop, top};
-                b.cell(around);
-            } else if (i > 0 && key.level > 0 && (top >= 0) != (previousTop >= 0) &&
-                       !lodFinerBare(finer, e.side, along(e, top >= 0 ? p : p - e.dp, top >= 0 ? q : q - e.dq),
-                                   e.dp != 0 ? blockBorder(s.raster.width, key.level,
-                                                           span.p0 + std::min(p, p - e.dp))
-                                             : blockBorder(s.raster.height, key.level,
-                                                           span.q0 + std::min(q, q - e.dq)))) {
-                // A border cell's quarter reaches along the edge to the blocks' border: so does the skirt.
-                const int32_t pv = top >= 0 ? p : p - e.dp, qv = top >= 0 ? q : q - e.dq;
-                const int64_t valid = top >= 0 ? top : previousTop;
-                const int64_t gp = span.p0 + std::min(p, p - e.dp), gq = span.q0 + std::min(q, q - e.dq);
-                const double x = e.dp != 0 ? blockBorder(s.raster.width, key.level, gp)
-                                           : samplePosition(s.raster.width, key.level, span.p0 + p);
-                const double y = e.dq != 0 ? blockBorder(s.raster.height, key.level, gq)
-                                           : samplePosition(s.raster.height, key.level, span.q0 + q);
-                const float z = samples.values[static_cast<size_t>(qv) * nx + pv];
-                const float* n = &b.g.normals[3 * static_cast<size_t>(valid)];
-                const Vec3 normal{n[0], n[1], n[2]};
-                const Vec3 edge{x * s.raster.cellSize,
-                                (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
-                const int64_t edgeTop = b.vertex(edge, normal, z);
-                const int64_t edgeFoot = b.vertex({edge.x, edge.y, z - skirtDepth}, normal, z);
-                const int64_t around[4] = {top >= 0 ? foot : edgeFoot, top >= 0 ? edgeFoot : previousFoot,
-                                           top >= 0 ? edgeTop : previousTop, top >= 0 ? top : edgeTop};
-                b.cell(around);
-            }
-            previousTop = top;
-            previousFoot = foot;
-        }
-    }
+    auto foot = [&](int32_t, int32_t, size_t k, int64_t top) -> int64_t {
+        const float* at = &b.g.positions[3 * static_cast<size_t>(top)];
+        const float* normal = &b.g.normals[3 * static_cast<size_t>(top)];
+        const float z = values[k];
+        return b.vertex({at[0] - b.offsetX, at[1] - b.offsetY, z - skirtDepth}, {normal[0], normal[1], normal[2]}, z);
+    };
+    auto bare = [&](const LodSkirtStep& t) {
+        const LodSkirtEdge& e = t.edge;
+        return lodFinerBare(finer, e.side, along(e, t.p - e.dp, t.q - e.dq), along(e, t.p, t.q));
+    };
+    // A border cell's quarter reaches along the edge to the blocks' border: so does the skirt.
+    auto ends = [&](const LodSkirtStep& t) {
+        const LodSkirtEdge& e = t.edge;
+        const int32_t p = t.p, q = t.q;
+        const bool here = t.top >= 0;
+        const int32_t pv = here ? p : p - e.dp, qv = here ? q : q - e.dq;
+        const int64_t gp = span.p0 + std::min(p, p - e.dp), gq = span.q0 + std::min(q, q - e.dq);
+        if (key.level == 0 ||
+            lodFinerBare(finer, e.side, along(e, pv, qv),
+                         e.dp != 0 ? blockBorder(s.raster.width, key.level, gp)
+                                   : blockBorder(s.raster.height, key.level, gq)))
+            return;
+        const int64_t valid = here ? t.top : t.previousTop;
+        const double x = e.dp != 0 ? blockBorder(s.raster.width, key.level, gp)
+                                   : samplePosition(s.raster.width, key.level, span.p0 + p);
+        const double y = e.dq != 0 ? blockBorder(s.raster.height, key.level, gq)
+                                   : samplePosition(s.raster.height, key.level, span.q0 + q);
+        const float z = values[static_cast<size_t>(qv) * span.columns + pv];
+        const float* n = &b.g.normals[3 * static_cast<size_t>(valid)];
+        const Vec3 normal{n[0], n[1], n[2]};
+        const Vec3 edge{x * s.raster.cellSize, (static_cast<double>(s.raster.height - 1) - y) * s.raster.cellSize, z};
+        const int64_t edgeTop = b.vertex(edge, normal, z);
+        const int64_t edgeFoot = b.vertex({edge.x, edge.y, z - skirtDepth}, normal, z);
+        const int64_t around[4] = {here ? t.foot : edgeFoot, here ? edgeFoot : t.previousFoot,
+                                   here ? edgeTop : t.previousTop, here ? t.top : edgeTop};
+        b.cell(around);
+    };
+    walkLodSkirts(b, s.raster, key, index, foot, bare, ends);
 }
 
 }  // namespace
@@ -217,28 +160,15 @@ GridGeometry lodTileGeometry(const LodRaster& raster, const LodTileDraw& tile, c
                              double skirtDepth, const LayerStyle& style, const Color& color, double originX,
                              double originY, const std::vector<LodTileDraw>& coarser,
                              const std::vector<LodTileDraw>& finer) {
-    GridGeometry g;
     LodLevelSamples s{raster, {}};
     for (const LodTileDraw& t : around)
         if (t.samples && t.key.level == tile.key.level) s.tiles[t.key] = t.samples.get();
     if (tile.samples) s.tiles[tile.key] = tile.samples.get();
     const LodSeamNormals normals = lodSeamNormals(s, tile.key, coarser);
-    Builder b{g, style, color, raster.xll - originX, raster.yll - originY};
-    try {
-        reserveTileGeometry(g, raster, {tile});
+    return buildLodTileGeometry(raster, style, color, originX, originY, false, [&](LodTileBuilder& b) {
+        reserveTileGeometry(b.g, raster, {tile});
         if (tile.samples) addTile(b, s, normals, LodFinerGround{raster, tile.key, finer}, tile, skirtDepth);
-    } catch (const std::bad_alloc&) {
-        reportAllocationFailure(AllocatedKind::floats);
-        GridGeometry failed;
-        failed.empty = false;
-        failed.failed = true;
-        return failed;
-    }
-    g.empty = g.vertexCount == 0;
-    g.maxZ = g.empty ? -1.0f : b.maxZ;
-    g.centreX = raster.xll + 0.5 * (raster.width - 1) * raster.cellSize;
-    g.centreY = raster.yll + 0.5 * (raster.height - 1) * raster.cellSize;
-    return g;
+    });
 }
 
 bool hasNoDataBorder(const TileSamples& samples) {

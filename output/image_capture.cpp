@@ -9,6 +9,7 @@
 #include "output/map_furniture_composite.h"
 #include "render/frame.h"
 #include "render/lod_terrain_draw.h"
+#include "render/lod_water_draw.h"
 #include "render/offscreen_target.h"
 
 namespace {
@@ -99,6 +100,7 @@ bool captureImage(ViewerContext& ctx, int factor, CaptureMethod method, Captured
         return false;
     }
     refreshLodTerrain(ctx, factor * h);  // the enlarged image sets the pixel error
+    refreshLodWater(ctx);                // on the tiles just chosen
     const GLLimits limits = queryLimits();
     const int64_t side = std::max<int64_t>(int64_t{factor} * w, int64_t{factor} * h);
     if (method == CaptureMethod::automatic)

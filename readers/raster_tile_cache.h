@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <unordered_map>
 
 #include "model/lod_tile_layout.h"
+#include "readers/byte_lru.h"
 #include "readers/raster_tiles.h"
 
 // A tile of one raster (source) of the cache.
@@ -26,18 +26,11 @@ struct CachedTileKeyHash {
 // while the caller holds it, evicted or not.
 struct TileCache {
     size_t byteBound = size_t{1} << 30;  // what the tiles may take now (fitTileCache sets it)
-    size_t bytes = 0;                    // held by the tiles in the cache
+    ByteLru<CachedTileKey, std::shared_ptr<const TileSamples>, CachedTileKeyHash> tiles;
     // What every raster holds besides its tiles (built geometry, a loader's
     // queue): counted against the same memory bound.
     std::unordered_map<uint32_t, size_t> besides;
     uint32_t nextSource = 1;
-    std::list<CachedTileKey> recent;  // most recently used first
-    struct Entry {
-        std::shared_ptr<const TileSamples> samples;
-        std::list<CachedTileKey>::iterator place;
-        size_t bytes = 0;
-    };
-    std::unordered_map<CachedTileKey, Entry, CachedTileKeyHash> entries;
 };
 
 // A number for one more raster's tiles in the cache.

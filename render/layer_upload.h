@@ -6,19 +6,13 @@
 
 #include "model/context.h"
 #include "model/scene_setup.h"
+#include "render/grid_upload.h"
 
 // Builds the grid inside the window square. A non-empty window also moves the
 // context's window centre and records the window and index sets in the layer. Returns the greatest z (never below 0), or -1 when
 // the window holds no node (the layer and its buffers stay as they were).
 float buildGridGeometry(ViewerContext& ctx, GridLayer& layer, const WindowSquare& square,
                         bool buildLines, bool buildTriangles, bool buildQuads);
-
-// The upload half of buildGridGeometry, for geometry computed elsewhere (on
-// another thread): takes the lists out of g.
-struct GridGeometry;
-float uploadGridGeometry(ViewerContext& ctx, GridLayer& layer, GridGeometry& g,
-                         const WindowSquare& square, bool buildLines, bool buildTriangles,
-                         bool buildQuads);
 
 // A grid built with only some index sets (a batch shot's grid) whose display
 // switches now ask for one it lacks is built again, in the window of its last

@@ -18,7 +18,6 @@
 #include "model/messages.h"
 #include "render/frame.h"
 #include "render/lod_tile_buffers.h"
-#include "render/lod_water_draw.h"
 
 namespace {
 
@@ -191,17 +190,22 @@ bool drawsThroughLod(ViewerContext& ctx, GridLayer& grid) {
     return grid.lodTerrain->readable;
 }
 
-float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeight, bool force, bool waitForTiles) {
-    LodTerrain& terrain = *grid.lodTerrain;
-    const LodRaster& raster = terrain.raster.layout;
-    const bool wait = waitForTiles || !terrain.loader;
-    LodTileGeometryCache& built = lodTileGeometryOf(ctx, terrain);
-    setTileGeometryLook(built, terrain.geometryOwner, lodTileLook(grid.style, grid.color));
-    takeLoaded(terrain);
-    terrain.cache->besides[terrain.source] = tileGeometryBytes(built, terrain.geometryOwner) +
-                                             (terrain.loader ? tileLoaderBytes(*terrain.loader) : 0);
-    fitTileCache(*terrain.cache, lodTilesAndGeometryBytes(ctx.lod));
+namespace {
 
+// The tiles a view draws, chosen from what the tree knows (waiting: from
+// every tile's info, read now; else from what has arrived, asking the loader
+// for the rest and drawing stand-ins meanwhile).
+struct LodChoice {
+    LodView view;
+    bool wait = true;
+    std::vector<TileKey> drawn;
+};
+
+LodChoice selectLodTiles(ViewerContext& ctx, LodTerrain& terrain, int viewportHeight, bool waitForTiles) {
+    const LodRaster& raster = terrain.raster.layout;
+    LodChoice choice;
+    choice.wait = waitForTiles || !terrain.loader;
+    const bool wait = choice.wait;
     const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
     std::unordered_set<TileKey, TileKeyHash> unknown;
     auto infoOf = [&](TileKey key) {
@@ -220,7 +224,8 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
         }
         return stretched(info, stretch, low);
     };
-    const LodView view = viewOf(ctx, viewportHeight);
+    choice.view = viewOf(ctx, viewportHeight);
+    const LodView& view = choice.view;
     TileBudgetUse use;
     const std::vector<TileKey> chosen = selectTiles(raster, view, infoOf, &use);
     // Once per image size: an enlarged screenshot coarsens anew.
@@ -235,43 +240,34 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
         lodTileSamples(terrain, {rootLevel(raster), 0, 0});
         askForTiles(terrain, chosen, unknown, view);
     }
-    const std::vector<TileKey> drawn = wait ? chosen : drawableTiles(terrain, chosen, view);
+    choice.drawn = wait ? chosen : drawableTiles(terrain, chosen, view);
     if (wait) terrain.geometryBehind = false;
-    // Every tile drawn is used: the cache keeps them longest.
+    return choice;
+}
+
+// The drawn tiles with their samples and what each tile's vertices depend on
+// besides (its variant), and how to build one.
+struct LodTileJob {
+    GridLayer& grid;
+    LodTerrain& terrain;
+    LodTileGeometryCache& built;
     std::vector<LodTileDraw> tiles;
     std::unordered_map<TileKey, size_t, TileKeyHash> at;
-    for (const TileKey& key : drawn) {
-        at[key] = tiles.size();
-        tiles.push_back({key, lodTileSamples(terrain, key)});
-    }
-    const std::vector<LodTileSurroundings> around = lodTileSurroundings(
-        raster, drawn, [&](TileKey key) { return tiles[at.at(key)].samples != nullptr; },
-        [&](TileKey key) {
-            // A tile drawn before its error is known: its parent's, known since it was split, is larger.
-            auto known = terrain.infos.find(key);
-            if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
-            return known != terrain.infos.end() ? known->second.geometricError : 0.0;
-        });
+    std::vector<LodTileSurroundings> around;
     // The finer tiles along each tile's edges whose facing samples hold no-data.
-    std::vector<std::vector<LodTileDraw>> finerBare(tiles.size());
-    std::vector<uint64_t> finerLook(tiles.size(), 0);
-    for (size_t i = 0; i < tiles.size(); ++i)
-        for (const TileKey& key : around[i].finerAcross) {
-            const LodTileDraw& f = tiles[at.at(key)];
-            if (!f.samples || !facingEdgeHasNoData(raster, key, *f.samples, tiles[i].key)) continue;
-            finerBare[i].push_back(f);
-            finerLook[i] = finerLook[i] * 0x100000001B3ull + TileKeyHash{}(key) + 1;
-        }
-    auto variantOf = [&](size_t i) {
+    std::vector<std::vector<LodTileDraw>> finerBare;
+    std::vector<uint64_t> finerLook;
+
+    LodTileVariant variantOf(size_t i) const {
         return LodTileVariant{around[i].sameLevelAround, around[i].skirtDepth, around[i].coarserLook, finerLook[i]};
-    };
-    auto drawnAround = [&](TileKey key, std::vector<LodTileDraw>& into) {
+    }
+    void drawnAround(TileKey key, std::vector<LodTileDraw>& into) const {
         for (int n = 0; n < 8; ++n) {
             const auto found = at.find(lodNeighbour(key, n));
             if (found != at.end() && tiles[found->second].samples) into.push_back(tiles[found->second]);
         }
-    };
-    auto build = [&](size_t i) -> const LodTileGeometry* {
+    }
+    const LodTileGeometry* build(size_t i) {
         std::vector<LodTileDraw> sameLevel, coarser;
         drawnAround(tiles[i].key, sameLevel);
         for (const TileKey& across : around[i].coarserAcross) {
@@ -279,31 +275,71 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
             coarser.push_back(tiles[at.at(across)]);
             drawnAround(across, coarser);
         }
-        const GridGeometry g = lodTileGeometry(raster, tiles[i], sameLevel, around[i].skirtDepth, grid.style,
-                                               grid.color, grid.xll, grid.yll, coarser, finerBare[i]);
+        const GridGeometry g = lodTileGeometry(terrain.raster.layout, tiles[i], sameLevel, around[i].skirtDepth,
+                                               grid.style, grid.color, grid.xll, grid.yll, coarser, finerBare[i]);
         return &keepTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i), uploadLodTile(g));
-    };
-    // Tiles never built first; then, within the frame's share, tiles built
-    // beside other neighbours only (drawn meanwhile as they were built).
-    std::vector<const LodTileGeometry*> drawnGeometry(tiles.size(), nullptr);
+    }
+};
+
+void prepareLodTileJob(LodTileJob& job, const std::vector<TileKey>& drawn) {
+    LodTerrain& terrain = job.terrain;
+    const LodRaster& raster = terrain.raster.layout;
+    // Every tile drawn is used: the cache keeps them longest.
+    for (const TileKey& key : drawn) {
+        job.at[key] = job.tiles.size();
+        job.tiles.push_back({key, lodTileSamples(terrain, key)});
+    }
+    job.around = lodTileSurroundings(
+        raster, drawn, [&](TileKey key) { return job.tiles[job.at.at(key)].samples != nullptr; },
+        [&](TileKey key) {
+            // A tile drawn before its error is known: its parent's, known since it was split, is larger.
+            auto known = terrain.infos.find(key);
+            if (known == terrain.infos.end()) known = terrain.infos.find(tileParent(raster, key));
+            return known != terrain.infos.end() ? known->second.geometricError : 0.0;
+        });
+    job.finerBare.resize(job.tiles.size());
+    job.finerLook.assign(job.tiles.size(), 0);
+    for (size_t i = 0; i < job.tiles.size(); ++i)
+        for (const TileKey& key : job.around[i].finerAcross) {
+            const LodTileDraw& f = job.tiles[job.at.at(key)];
+            if (!f.samples || !facingEdgeHasNoData(raster, key, *f.samples, job.tiles[i].key)) continue;
+            job.finerBare[i].push_back(f);
+            job.finerLook[i] = job.finerLook[i] * 0x100000001B3ull + TileKeyHash{}(key) + 1;
+        }
+}
+
+// Each drawn tile's geometry, built now or kept from before. Tiles never
+// built first; then, within the frame's share, tiles built beside other
+// neighbours only (drawn meanwhile as they were built).
+std::vector<const LodTileGeometry*> buildLodTiles(LodTileJob& job, bool wait) {
+    LodTerrain& terrain = job.terrain;
+    std::vector<const LodTileGeometry*> drawnGeometry(job.tiles.size(), nullptr);
     std::vector<size_t> otherVariant;
     size_t builds = 0;
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        if (!tiles[i].samples) continue;
-        drawnGeometry[i] = findTileGeometry(built, terrain.geometryOwner, tiles[i].key, variantOf(i));
+    for (size_t i = 0; i < job.tiles.size(); ++i) {
+        if (!job.tiles[i].samples) continue;
+        const TileKey key = job.tiles[i].key;
+        drawnGeometry[i] = findTileGeometry(job.built, terrain.geometryOwner, key, job.variantOf(i));
         if (drawnGeometry[i]) continue;
-        drawnGeometry[i] = findAnyTileGeometry(built, terrain.geometryOwner, tiles[i].key);
+        drawnGeometry[i] = findAnyTileGeometry(job.built, terrain.geometryOwner, key);
         if (drawnGeometry[i])
             otherVariant.push_back(i);
         else
-            drawnGeometry[i] = build(i), ++builds;
+            drawnGeometry[i] = job.build(i), ++builds;
     }
     for (size_t i : otherVariant) {
         if (wait || builds < kTileBuildsPerFrame)
-            drawnGeometry[i] = build(i), ++builds;
+            drawnGeometry[i] = job.build(i), ++builds;
         else
             terrain.geometryBehind = true;
     }
+    return drawnGeometry;
+}
+
+// Hands the drawn tiles' buffers to the grid and settles the caches.
+float installLodGrid(ViewerContext& ctx, GridLayer& grid, LodTileGeometryCache& built, const LodChoice& choice,
+                     const std::vector<const LodTileGeometry*>& drawnGeometry, bool force) {
+    LodTerrain& terrain = *grid.lodTerrain;
     std::vector<std::shared_ptr<const LodTileBuffers>> buffers;
     int64_t triangles = 0;
     for (const LodTileGeometry* g : drawnGeometry)
@@ -311,15 +347,33 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
             buffers.push_back(g->buffers);
             triangles += g->buffers->triangleIndexCount / 3;
         }
-    terrain.drawn = drawn;
+    terrain.drawn = choice.drawn;
     terrain.drawnTriangles = triangles;
+    const double stretch = ctx.view.exaggeration, low = ctx.view.lowestZ;
+    const LodView& view = choice.view;
     double ground = 0;
     grid.lodSkirtsHidden = stretch > 0 && lodGroundHeight(terrain, view.eyeX, view.eyeY, 0, 0, ground) &&
                            view.eyeZ < low + stretch * (ground - low);
-    const float top = installLodTiles(ctx, grid, std::move(buffers), raster, force);
+    const float top = installLodTiles(ctx, grid, std::move(buffers), terrain.raster.layout, force);
     fitTileGeometry(built, lodTileGeometryBound(ctx.lod));
     terrain.geometryBytes = tileGeometryBytes(built, terrain.geometryOwner);
     return top;
+}
+
+}  // namespace
+
+float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeight, bool force, bool waitForTiles) {
+    LodTerrain& terrain = *grid.lodTerrain;
+    LodTileGeometryCache& built = lodTileGeometryOf(ctx, terrain);
+    setTileGeometryLook(built, terrain.geometryOwner, lodTileLook(grid.style, grid.color));
+    takeLoaded(terrain);
+    terrain.cache->besides[terrain.source] = tileGeometryBytes(built, terrain.geometryOwner) +
+                                             (terrain.loader ? tileLoaderBytes(*terrain.loader) : 0);
+    fitTileCache(*terrain.cache, lodTilesAndGeometryBytes(ctx.lod));
+    const LodChoice choice = selectLodTiles(ctx, terrain, viewportHeight, waitForTiles);
+    LodTileJob job{grid, terrain, built, {}, {}, {}, {}, {}};
+    prepareLodTileJob(job, choice.drawn);
+    return installLodGrid(ctx, grid, built, choice, buildLodTiles(job, choice.wait), force);
 }
 
 void refreshLodTerrain(ViewerContext& ctx, int viewportHeight, bool waitForTiles) {
@@ -335,7 +389,6 @@ void refreshLodTerrain(ViewerContext& ctx, int viewportHeight, bool waitForTiles
         any = true;
     }
     if (any && ctx.lod.noteFrames) emitMessage(MessageKind::Note, "lod: %zu tiles, %lld triangles\n", tiles, triangles);
-    refreshLodWater(ctx);  // water stands on the tiles just chosen
 }
 
 bool lodTilesPending(ViewerContext& ctx) {

@@ -35,7 +35,8 @@ float buildLodGridGeometry(ViewerContext& ctx, GridLayer& grid, int viewportHeig
                            bool waitForTiles = true);
 
 // Brings every lod grid up to the current view before a frame is drawn;
-// nothing without lod.
+// nothing without lod. The water on them follows (refreshLodWater), as it
+// stands on the tiles chosen here.
 void refreshLodTerrain(ViewerContext& ctx, int viewportHeight, bool waitForTiles = true);
 
 // A lod grid's loader still has tiles to read or hand over, or tiles of its

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/layer_upload.h"
+#include "render/grid_upload.h"
 #include "render/lod_terrain_draw.h"
 
 GridLayer* lodWaterBase(ViewerContext& ctx) {

@@ -39,7 +39,7 @@ TEST_F(LodTileGeometryCacheTest, ReusesTilesAndEvictsTheLeastRecentlyUsedWithinT
     const uint32_t owner = addTileGeometryOwner(cache);
     const TileKey keys[4] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
     for (uint32_t i = 0; i < 4; ++i) keepTileGeometry(cache, owner, keys[i], {uint8_t(i), 2.0 * i}, tileOf(10 + i, 100));
-    EXPECT_EQ(cache.bytes, 400u);
+    EXPECT_EQ(cache.tiles.bytes, 400u);
     EXPECT_EQ(tileGeometryBytes(cache, owner), 400u);
     // Found again for the variant it was built for, and only for it.
     EXPECT_NE(findTileGeometry(cache, owner, keys[0], {0, 0.0}), nullptr);
@@ -48,7 +48,7 @@ TEST_F(LodTileGeometryCacheTest, ReusesTilesAndEvictsTheLeastRecentlyUsedWithinT
     // keys[0] was used last but one: keys[1] and keys[2] are the least recent.
     findAnyTileGeometry(cache, owner, keys[3]);
     fitTileGeometry(cache, 250);
-    EXPECT_EQ(cache.bytes, 200u);
+    EXPECT_EQ(cache.tiles.bytes, 200u);
     EXPECT_TRUE(holdsTileGeometry(cache, owner, keys[0]));
     EXPECT_FALSE(holdsTileGeometry(cache, owner, keys[1]));
     EXPECT_FALSE(holdsTileGeometry(cache, owner, keys[2]));
@@ -60,12 +60,12 @@ TEST_F(LodTileGeometryCacheTest, ReusesTilesAndEvictsTheLeastRecentlyUsedWithinT
     fitTileGeometry(cache, 0);
     EXPECT_TRUE(holdsTileGeometry(cache, owner, keys[0]));
     EXPECT_FALSE(holdsTileGeometry(cache, owner, keys[3]));
-    EXPECT_EQ(cache.bytes, 100u);
+    EXPECT_EQ(cache.tiles.bytes, 100u);
     // Built again for other neighbours, twice: both kept beside the first;
     // a fourth variant takes the place of the least recently used one not drawn.
     keepTileGeometry(cache, owner, keys[0], {1, 5.0}, tileOf(20, 150));
     keepTileGeometry(cache, owner, keys[0], {2, 5.0}, tileOf(21, 150));
-    EXPECT_EQ(cache.bytes, 400u);
+    EXPECT_EQ(cache.tiles.bytes, 400u);
     EXPECT_EQ(findAnyTileGeometry(cache, owner, keys[0])->variant, (LodTileVariant{2, 5.0}));
     findTileGeometry(cache, owner, keys[0], {1, 5.0});
     keepTileGeometry(cache, owner, keys[0], {3, 5.0}, tileOf(22, 150));
@@ -73,10 +73,10 @@ TEST_F(LodTileGeometryCacheTest, ReusesTilesAndEvictsTheLeastRecentlyUsedWithinT
     EXPECT_NE(findTileGeometry(cache, owner, keys[0], {1, 5.0}), nullptr);
     EXPECT_EQ(findTileGeometry(cache, owner, keys[0], {2, 5.0}), nullptr);
     EXPECT_NE(findTileGeometry(cache, owner, keys[0], {3, 5.0}), nullptr);
-    EXPECT_EQ(cache.bytes, 400u);
+    EXPECT_EQ(cache.tiles.bytes, 400u);
     // The same variant built again replaces its own.
     keepTileGeometry(cache, owner, keys[0], {3, 5.0}, tileOf(23, 150));
-    EXPECT_EQ(cache.bytes, 400u);
+    EXPECT_EQ(cache.tiles.bytes, 400u);
     EXPECT_EQ(std::count(released.begin(), released.end(), 10u), 0);  // still drawn
     EXPECT_EQ(std::count(released.begin(), released.end(), 21u), 1);
     EXPECT_EQ(std::count(released.begin(), released.end(), 22u), 1);
@@ -112,5 +112,5 @@ TEST_F(LodTileGeometryCacheTest, AChangedLookOrAGoneOwnerForgetsOnlyThatOwnersTi
     dropTileGeometryOwner(cache, water);
     EXPECT_FALSE(holdsTileGeometry(cache, water, {0, 0, 0}));
     EXPECT_EQ(released, (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(cache.bytes, 0u);
+    EXPECT_EQ(cache.tiles.bytes, 0u);
 }

@@ -157,7 +157,7 @@ TEST(TileCache, EvictsTheLeastRecentlyUsedWithinTheBound) {
     keepTile(cache, 1, a, tile(1000));
     keepTile(cache, 1, b, tile(1000));
     keepTile(cache, 1, c, tile(1000));
-    EXPECT_EQ(cache.bytes, 3 * one);
+    EXPECT_EQ(cache.tiles.bytes, 3 * one);
     ASSERT_NE(findTile(cache, 1, a), nullptr);  // a is now the most recent: b goes first
     const auto held = findTile(cache, 1, b);
     findTile(cache, 1, a);
@@ -167,18 +167,18 @@ TEST(TileCache, EvictsTheLeastRecentlyUsedWithinTheBound) {
     EXPECT_NE(findTile(cache, 1, b), nullptr);
     EXPECT_NE(findTile(cache, 1, d), nullptr);
     EXPECT_EQ(held->values.size(), 1000u);  // a tile handed out outlives its eviction
-    EXPECT_LE(cache.bytes, cache.byteBound);
+    EXPECT_LE(cache.tiles.bytes, cache.byteBound);
 
     keepTile(cache, 1, a, tile(1000));  // replaced, not counted twice
-    EXPECT_EQ(cache.bytes, 3 * one);
+    EXPECT_EQ(cache.tiles.bytes, 3 * one);
     keepTile(cache, 1, {5, 0, 0}, tile(4000));  // alone larger than the bound: not kept
     EXPECT_EQ(findTile(cache, 1, {5, 0, 0}), nullptr);
-    EXPECT_EQ(cache.bytes, 3 * one);
+    EXPECT_EQ(cache.tiles.bytes, 3 * one);
     for (int32_t k = 0; k < 50; ++k) {
         keepTile(cache, 1, {1, k, 0}, tile(500 + 37 * k % 900));
-        EXPECT_LE(cache.bytes, cache.byteBound);
+        EXPECT_LE(cache.tiles.bytes, cache.byteBound);
     }
-    EXPECT_EQ(cache.entries.size(), cache.recent.size());
+    EXPECT_EQ(cache.tiles.index.size(), cache.tiles.recent.size());
 }
 
 TEST(TileCache, TheBoundHoldsForEveryRasterTogetherAndUnderCappedMemory) {
@@ -225,7 +225,7 @@ TEST(TileCache, TheBoundHoldsForEveryRasterTogetherAndUnderCappedMemory) {
         for (char name : {'a', 'b', 'c', 'd'})
             if (holdsTile(cache, mine, key(name))) held.push_back(name);
         EXPECT_EQ(held, c.held) << c.what;
-        EXPECT_LE(cache.bytes + cache.besides[other], c.boundTiles * one) << c.what;
+        EXPECT_LE(cache.tiles.bytes + cache.besides[other], c.boundTiles * one) << c.what;
         EXPECT_FALSE(holdsTile(cache, other, key('a'))) << c.what;
     }
     capAvailableMemory(-1);
@@ -239,6 +239,6 @@ TEST(TileCache, TheBoundHoldsForEveryRasterTogetherAndUnderCappedMemory) {
     dropTileSource(cache, first);
     EXPECT_FALSE(holdsTile(cache, first, {0, 0, 0}));
     EXPECT_TRUE(holdsTile(cache, second, {0, 0, 0}));
-    EXPECT_EQ(cache.bytes, one);
+    EXPECT_EQ(cache.tiles.bytes, one);
     EXPECT_EQ(cache.besides.count(first), 0u);
 }
