@@ -8,15 +8,11 @@
 #include <netcdf.h>
 
 #include "model/huge_pages.h"
+#include "model/numbers.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
 #include "readers/side_work.h"
-
-static std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 static bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -152,7 +148,7 @@ static int findTime(int ncid) {
 enum class Role { None, Depth, Stage, Speed, Bed, BedDepth };
 
 static Role roleOf(int ncid, int varid, bool timeVarying) {
-    const std::string name = lower(ncVariableName(ncid, varid));
+    const std::string name = lowerCase(ncVariableName(ncid, varid));
     const std::string standard = ncText(ncid, varid, "standard_name");
     if (timeVarying) {
         if (standard == "sea_floor_depth_below_sea_surface" || name.find("waterdepth") != std::string::npos ||
@@ -193,7 +189,7 @@ static void addVectors(int ncid, MeshResult& mesh, MeshRoles& roles) {
                                                ncText(ncid, ncVariable(ncid, y.name), "standard_name"));
             std::string stem = vectorStem(x.name, y.name);
             if (!velocity && stem.empty()) continue;
-            const std::string lowerStem = lower(stem);
+            const std::string lowerStem = lowerCase(stem);
             const bool isVelocity =
                 velocity || endsWith(lowerStem, "uc") || lowerStem.find("vel") != std::string::npos;
             MeshQuantity vector = x;
