@@ -7,12 +7,12 @@
 
 #include <netcdf.h>
 
+#include "model/parallel_loop.h"
 #include "model/huge_pages.h"
 #include "model/numbers.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
-#include "readers/side_work.h"
 
 static bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -217,11 +217,13 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
         return false;
     // The corners' range is taken beside the read of the node coordinates.
     CornerRange range;
-    {
-        const long long fill = static_cast<long long>(corners.fill);
-        SideWork scan([&range, &corners, fill] { range = scanCorners(corners.values, true, fill); });
-        if (!readNodes(ncid, nodeIds, mesh, nodeDim, error)) return false;
-    }
+    bool nodesRead = false;
+    const long long fill = static_cast<long long>(corners.fill);
+    runParallel(2, [&](int job) {
+        if (job == 0) nodesRead = readNodes(ncid, nodeIds, mesh, nodeDim, error);
+        else range = scanCorners(corners.values, true, fill);
+    });
+    if (!nodesRead) return false;
     if (!takeFaces(corners.values, range, corners.faces, corners.perFace, static_cast<int64_t>(corners.startIndex),
                    true, static_cast<long long>(corners.fill), corners.startGiven, mesh, error))
         return false;
