@@ -41,12 +41,9 @@ SurfaceHit pickLodTerrain(const Ray& ray, LodTerrain& terrain, double originX, d
                 if (t < 0 || (best.hit && t >= best.t)) continue;
                 best.hit = true;
                 best.t = t;
-                best.x = ray.ox + t * ray.dx;
-                best.y = ray.oy + t * ray.dy;
-                best.z = ray.oz + t * ray.dz;
             }
     }
-    return best;
+    return withHitPoint(ray, best);
 }
 
 bool lodGroundHeight(LodTerrain& terrain, double x, double y, double originX, double originY, double& z) {

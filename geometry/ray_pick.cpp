@@ -86,12 +86,16 @@ SurfaceHit pickGridCell(const Ray& ray, const GridLayer& grid, int32_t i0, int32
             best.row = j;
         }
     }
-    if (best.hit) {
-        best.x = ray.ox + best.t * ray.dx;
-        best.y = ray.oy + best.t * ray.dy;
-        best.z = ray.oz + best.t * ray.dz;
+    return withHitPoint(ray, best);
+}
+
+SurfaceHit withHitPoint(const Ray& ray, SurfaceHit hit) {
+    if (hit.hit) {
+        hit.x = ray.ox + hit.t * ray.dx;
+        hit.y = ray.oy + hit.t * ray.dy;
+        hit.z = ray.oz + hit.t * ray.dz;
     }
-    return best;
+    return hit;
 }
 
 double rayTriangleHit(const Ray& r, RayPoint a, RayPoint b, RayPoint c) {
@@ -130,10 +134,5 @@ SurfaceHit pickMeshTriangle(const Ray& ray, const MeshLayer& mesh, double origin
         best.hit = true;
         best.t = t;
     }
-    if (best.hit) {
-        best.x = ray.ox + best.t * ray.dx;
-        best.y = ray.oy + best.t * ray.dy;
-        best.z = ray.oz + best.t * ray.dz;
-    }
-    return best;
+    return withHitPoint(ray, best);
 }

@@ -36,6 +36,9 @@ struct SurfaceHit {
     int32_t column = -1, row = -1;  // the grid cell hit (grids only)
 };
 
+// The hit with its point (x, y, z) at its t on the ray; a miss as it is.
+SurfaceHit withHitPoint(const Ray& ray, SurfaceHit hit);
+
 // A grid's cell is taken as a column whose flat top lies at the cell's value
 // over the square of side cellSize around the cell centre (the vertex the
 // surface is drawn through). Only cells with a drawn value (not no-data, not
