@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "model/numbers.h"
 #include "app/mesh_result_steps.h"
 #include "app/series_grid.h"
 #include "app/vector_field_steps.h"
@@ -15,8 +16,7 @@
 std::vector<TifName> keptTifNames(const std::vector<std::string>& names) {
     std::vector<TifName> kept;
     for (const std::string& name : names) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = lowerCase(name);
         if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, "tif") == 0)
             kept.push_back({name, lower});
     }

@@ -55,12 +55,8 @@ bool prepareLodWaterFile(const SeriesRequest& request, PreparedSeries& prepared)
     }
     prepared.geometry = buildLodWater(*water, base.layout, base.ground, style, source.color, layout.xll, layout.yll);
     prepared.readable = true;
-    prepared.cells.width = static_cast<int32_t>(layout.width);
-    prepared.cells.height = static_cast<int32_t>(layout.height);
-    prepared.cells.xll = layout.xll;
-    prepared.cells.yll = layout.yll;
-    prepared.cells.cellSize = layout.cellSize;
-    prepared.cells.noData = std::numeric_limits<double>::quiet_NaN();
+    prepared.cells.placement = {static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height), layout.xll,
+                                layout.yll,  layout.cellSize, std::numeric_limits<double>::quiet_NaN()};
     prepared.lodWater = std::move(water);
     return true;
 }

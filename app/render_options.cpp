@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "model/numbers.h"
 #include "model/lod_settings.h"
 #include "model/view_angles.h"
 
@@ -24,11 +25,9 @@ bool parseInt(const std::string& text, long long low, long long high, long long&
 }
 
 bool parseNumber(const std::string& text, double& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value);
+    const std::optional<double> read = finiteWord(text);
+    if (read) value = *read;
+    return read.has_value();
 }
 
 // "A,B" into two finite numbers.
@@ -36,11 +35,6 @@ bool parsePair(const std::string& text, double& a, double& b) {
     const size_t comma = text.find(',');
     return comma != std::string::npos && parseNumber(text.substr(0, comma), a) &&
            parseNumber(text.substr(comma + 1), b);
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -103,7 +97,7 @@ const OptionSpec optionTable[] = {
      "one image of the scene as it is, no series; FILE (.png)\nnames it, else it is named like key m's screenshots",
      Effect::Always,
      [](const std::string& v, RenderOptions& o) -> std::string {
-         if (!v.empty() && !endsWith(lower(v), ".png")) return "is not a file name ending in .png";
+         if (!v.empty() && !endsWith(lowerCase(v), ".png")) return "is not a file name ending in .png";
          o.still = true;
          o.stillPath = v;
          return "";
@@ -158,7 +152,7 @@ const OptionSpec optionTable[] = {
      }},
     {"--video", "FILE", "also a video of the series: .mp4 (H.264) or .mkv\n(lossless FFV1)", Effect::Frames,
      [](const std::string& v, RenderOptions& o) -> std::string {
-         const std::string suffix = lower(v);
+         const std::string suffix = lowerCase(v);
          if (!endsWith(suffix, ".mp4") && !endsWith(suffix, ".mkv"))
              return "must end in .mp4 (H.264) or .mkv (lossless FFV1)";
          o.video = v;

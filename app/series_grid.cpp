@@ -46,12 +46,7 @@ SeriesRequest seriesRequest(const ViewerContext& ctx, SeriesPlace place, const T
         } else {
             request.stacking = Stacking::onBase;
             request.base.values = base->values;
-            request.base.width = base->width;
-            request.base.height = base->height;
-            request.base.xll = base->xll;
-            request.base.yll = base->yll;
-            request.base.cellSize = base->cellSize;
-            request.base.noData = base->noData;
+            request.base.placement = placementOf(*base);
             request.lodBase = lodSeriesBase(ctx, *base);
         }
     }

@@ -28,12 +28,7 @@ double secondsSince(Clock::time_point start) {
 
 void placeCells(GridLayer& grid, RasterCells cells) {
     grid.values = std::move(cells.values);
-    grid.width = cells.width;
-    grid.height = cells.height;
-    grid.xll = cells.xll;
-    grid.yll = cells.yll;
-    grid.cellSize = cells.cellSize;
-    grid.noData = cells.noData;
+    setPlacement(grid, cells.placement);
 }
 
 namespace {
@@ -49,12 +44,7 @@ GridLayer workRecord(const RasterCells& cells) {
 RasterCells cellsOf(GridLayer& grid) {
     RasterCells cells;
     cells.values = std::move(grid.values);
-    cells.width = grid.width;
-    cells.height = grid.height;
-    cells.xll = grid.xll;
-    cells.yll = grid.yll;
-    cells.cellSize = grid.cellSize;
-    cells.noData = grid.noData;
+    cells.placement = placementOf(grid);
     return cells;
 }
 
@@ -115,9 +105,10 @@ PreparedSeries prepareSeriesFile(const SeriesRequest& request, BatchStepTimes* t
     const Clock::time_point start = Clock::now();
     PreparedSeries onTiles;
     if (prepareLodWaterFile(request, onTiles)) return onTiles;
+    RasterCells cells;
+    readGridRaster(request.path, cells.values, cells.placement);
     GridLayer grid;
-    readGridRaster(request.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
-                   grid.noData);
+    placeCells(grid, std::move(cells));
     if (times) times->read += secondsSince(start);
     return prepare(request, std::move(grid), times);
 }

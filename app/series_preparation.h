@@ -15,8 +15,7 @@
 // A raster's cells and where they lie, with nothing drawn from them.
 struct RasterCells {
     FloatArray values;  // south row first; shared, never written once handed over
-    int32_t width = 0, height = 0;
-    double xll = 0, yll = 0, cellSize = 0, noData = 0;
+    RasterPlacement placement;
 };
 
 // Gives `grid` the cells' values, size, place and no-data.

@@ -57,12 +57,13 @@ bool envelopeMaximumCells(const EnvelopeResult& envelope, RasterCells& cells, st
         std::copy(envelope.maximum.begin() + static_cast<ptrdiff_t>(r) * envelope.width,
                   envelope.maximum.begin() + static_cast<ptrdiff_t>(r + 1) * envelope.width,
                   cells.values.get() + static_cast<ptrdiff_t>(envelope.height - 1 - r) * envelope.width);
-    cells.width = envelope.width;
-    cells.height = envelope.height;
-    cells.cellSize = envelope.geoTransform[1];
-    cells.xll = envelope.geoTransform[0] + 0.5 * cells.cellSize;
-    cells.yll = envelope.geoTransform[3] - 0.5 * cells.cellSize - (cells.height - 1) * cells.cellSize;
-    cells.noData = envelopeMaximumNoData;
+    const double cellSize = envelope.geoTransform[1];
+    cells.placement = {envelope.width,
+                       envelope.height,
+                       envelope.geoTransform[0] + 0.5 * cellSize,
+                       envelope.geoTransform[3] - 0.5 * cellSize - (envelope.height - 1) * cellSize,
+                       cellSize,
+                       envelopeMaximumNoData};
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -70,13 +71,15 @@ void report(const std::string& message) {
 
 // A folder the run writes into: made when missing and its parent exists.
 bool readyFolder(const std::string& path, const std::string& what) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 && errno == ENOENT && mkdir(path.c_str(), 0777) != 0) {
-        report(what + " " + path + " is missing and cannot be made: " + std::strerror(errno));
+    std::error_code error;
+    // Only the last part is made; a missing parent is reported as mkdir reports it.
+    const bool missing = std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found &&
+                         error == std::errc::no_such_file_or_directory;
+    if (missing && !std::filesystem::create_directory(path, error) && error) {
+        report(what + " " + path + " is missing and cannot be made: " + error.message());
         return false;
     }
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0)
-        return true;
+    if (std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0) return true;
     report(what + " " + path + " is missing or not writable");
     return false;
 }

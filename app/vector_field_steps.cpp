@@ -22,8 +22,7 @@ std::vector<FieldStepFiles> fieldStepFiles(const ViewerContext& ctx, long long s
 
 static RasterCells readCells(const std::string& path) {
     RasterCells cells;
-    readGridRaster(path, cells.values, cells.width, cells.height, cells.cellSize, cells.xll, cells.yll,
-                   cells.noData);
+    readGridRaster(path, cells.values, cells.placement);
     return cells;
 }
 
@@ -35,8 +34,7 @@ std::vector<FieldStepCells> readFieldStep(const std::vector<FieldStepFiles>& fil
 
 // The cells lie exactly on the field's (its base raster's) cells.
 static bool onFieldCells(const RasterCells& cells, const VectorFieldLayer& field) {
-    return cells.values && cells.width == field.width && cells.height == field.height &&
-           cells.cellSize == field.cellSize && cells.xll == field.xll && cells.yll == field.yll;
+    return cells.values && sameCells(cells.placement, placementOf(field));
 }
 
 void installFieldStep(ViewerContext& ctx, std::vector<FieldStepCells>& cells) {
@@ -56,7 +54,7 @@ void installFieldStep(ViewerContext& ctx, std::vector<FieldStepCells>& cells) {
         }
         field.uValues = std::move(step.u.values);
         field.vValues = std::move(step.v.values);
-        field.noData = std::isnan(step.u.noData) ? step.v.noData : step.u.noData;
+        field.noData = std::isnan(step.u.placement.noData) ? step.v.placement.noData : step.u.placement.noData;
         if (buildVectorFieldGeometry(ctx, field, lastBuiltWindow(ctx)) < 0) field.vertexCount = 0;
     }
 }

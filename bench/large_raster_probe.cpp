@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     GridLayer grid;
+    grid.path = argv[1];
     const auto start = std::chrono::steady_clock::now();
-    readGridRaster(argv[1], grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
-                   grid.noData);
+    readGridRaster(grid);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("\nread: width %d height %d cellSize %g xll %.3f yll %.3f noData %g values %s, %.2f s\n",
                 grid.width, grid.height, grid.cellSize, grid.xll, grid.yll, grid.noData,

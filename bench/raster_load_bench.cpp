@@ -25,9 +25,11 @@ FloatArray viewerValues;  // keeps the viewer's array alive until the sum is tak
 
 Loaded loadViewer(const char* path) {
     Loaded out;
-    double cellSize = 0, xll = 0, yll = 0, noData = 0;
+    RasterPlacement placement;
     const int saved = muteStdout();
-    readGridRaster(path, viewerValues, out.width, out.height, cellSize, xll, yll, noData);
+    readGridRaster(path, viewerValues, placement);
+    out.width = placement.width;
+    out.height = placement.height;
     restoreStdout(saved);
     out.values = viewerValues.get();
     return out;

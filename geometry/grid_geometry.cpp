@@ -6,6 +6,7 @@
 #include "model/alloc_report.h"
 #include "model/huge_pages.h"
 #include "model/memory_limits.h"
+#include "model/parallel_loop.h"
 #include "model/messages.h"
 
 #include <algorithm>
@@ -37,24 +38,6 @@ int jobCountFor(int64_t nodes) {
     int64_t cores = std::thread::hardware_concurrency();
     int64_t jobs = std::min({std::max<int64_t>(cores, 1), int64_t{kMaxJobs}, nodes / kNodesPerJob});
     return static_cast<int>(std::max<int64_t>(jobs, 1));
-}
-
-// Runs job(t) for t = 0 .. count-1, jobs past the first on threads of their
-// own where one can be started, the rest here. Jobs must not throw.
-template <class Job>
-void runJobs(int count, const Job& job) {
-    std::thread threads[kMaxJobs];
-    int started = 1;
-    for (; started < count; ++started) {
-        try {
-            threads[started] = std::thread([&job, started] { job(started); });
-        } catch (...) {
-            break;
-        }
-    }
-    job(0);
-    for (int t = started; t < count; ++t) job(t);
-    for (int t = 1; t < started; ++t) threads[t].join();
 }
 
 int64_t bandStart(int64_t n, int t, int jobs) { return n * t / jobs; }
@@ -355,7 +338,7 @@ bool makeSpanTables(const GridLayer& layer, const GridWindow& w, double originX,
 // Valid nodes and row runs per row, then their prefix sums: every band then
 // knows where its vertices and row runs start. Returns the vertex count.
 uint32_t countAndSumRows(const Span& s, int jobs, uint32_t* vertexStart, uint32_t* runStart) {
-    runJobs(jobs, [&](int t) {
+    runParallel(jobs, [&](int t) {
         countRows(s, bandStart(s.ny, t, jobs), bandStart(s.ny, t + 1, jobs), vertexStart, runStart);
     });
     vertexStart[0] = runStart[0] = 0;
@@ -389,7 +372,7 @@ bool buildRowBands(const Span& s, int jobs, uint32_t vertexCount, uint32_t runCo
         return false;
     }
     float bandMaxZ[kMaxJobs] = {};
-    runJobs(jobs, [&](int t) {
+    runParallel(jobs, [&](int t) {
         bandMaxZ[t] = buildRows(s, bandStart(s.ny, t, jobs), bandStart(s.ny, t + 1, jobs), color,
                                 buildLines, g);
     });
@@ -404,7 +387,7 @@ bool buildRowBands(const Span& s, int jobs, uint32_t vertexCount, uint32_t runCo
 bool buildColumnBands(const Span& s, int jobs, bool buildLines, bool buildTriangles,
                       bool buildQuads, GridGeometry& g) {
     ColumnCursor cursors[kMaxJobs];
-    runJobs(jobs, [&](int t) {
+    runParallel(jobs, [&](int t) {
         walkColumns<false>(s, bandStart(s.nx, t, jobs), bandStart(s.nx, t + 1, jobs), buildLines,
                            buildTriangles, buildQuads, cursors[t]);
     });
@@ -437,7 +420,7 @@ bool buildColumnBands(const Span& s, int jobs, bool buildLines, bool buildTriang
         at.quadCount += c.quadCount;
         c.indexCount = c.lengthCount = c.triangleCount = c.quadCount = 0;
     }
-    runJobs(jobs, [&](int t) {
+    runParallel(jobs, [&](int t) {
         walkColumns<true>(s, bandStart(s.nx, t, jobs), bandStart(s.nx, t + 1, jobs), buildLines,
                           buildTriangles, buildQuads, cursors[t]);
     });

@@ -29,17 +29,6 @@ std::string fixed(double value, int decimals) {
     return buffer;
 }
 
-void fillRect(RgbaImage& image, int left, int top, int width, int height, Rgb colour, uint8_t alpha) {
-    for (int y = std::max(top, 0); y < std::min(top + height, image.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(left + width, image.width); ++x) {
-            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-            p[0] = colour.r;
-            p[1] = colour.g;
-            p[2] = colour.b;
-            p[3] = alpha;
-        }
-}
-
 TextMask croppedMask(const TextMask& mask, int width) {
     TextMask cropped = mask;
     cropped.width = width;

@@ -3,29 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-struct P {
-    double x, y, z;
-};
-
-// Ray against one triangle (either face); t of the hit or -1.
-double meet(const Ray& r, P a, P b, P c) {
-    const P e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
-    const P p{r.dy * e2.z - r.dz * e2.y, r.dz * e2.x - r.dx * e2.z, r.dx * e2.y - r.dy * e2.x};
-    const double det = e1.x * p.x + e1.y * p.y + e1.z * p.z;
-    if (std::fabs(det) < 1e-300) return -1;
-    const P s{r.ox - a.x, r.oy - a.y, r.oz - a.z};
-    const double u = (s.x * p.x + s.y * p.y + s.z * p.z) / det;
-    if (u < 0 || u > 1) return -1;
-    const P q{s.y * e1.z - s.z * e1.y, s.z * e1.x - s.x * e1.z, s.x * e1.y - s.y * e1.x};
-    const double v = (r.dx * q.x + r.dy * q.y + r.dz * q.z) / det;
-    if (v < 0 || u + v > 1) return -1;
-    return (e2.x * q.x + e2.y * q.y + e2.z * q.z) / det;
-}
-
-}  // namespace
-
 SurfaceHit pickLodTerrain(const Ray& ray, LodTerrain& terrain, double originX, double originY) {
     SurfaceHit best;
     const LodRaster& raster = terrain.raster.layout;
@@ -33,7 +10,7 @@ SurfaceHit pickLodTerrain(const Ray& ray, LodTerrain& terrain, double originX, d
         const std::shared_ptr<const TileSamples> samples = lodTileSamples(terrain, key);
         if (!samples || !samples->anyValue) continue;
         const TileSpan span = tileSpan(raster, key);
-        auto at = [&](int32_t a, int32_t b, P& point) {
+        auto at = [&](int32_t a, int32_t b, RayPoint& point) {
             const float z = samples->values[static_cast<size_t>(b) * span.columns + a];
             point = {raster.xll - originX + samplePosition(raster.width, key.level, span.p0 + a) * raster.cellSize,
                      raster.yll - originY +
@@ -44,32 +21,29 @@ SurfaceHit pickLodTerrain(const Ray& ray, LodTerrain& terrain, double originX, d
         };
         for (int32_t b = 0; b + 1 < span.rows; ++b)
             for (int32_t a = 0; a + 1 < span.columns; ++a) {
-                P sw, se, ne, nw;
+                RayPoint sw, se, ne, nw;
                 const bool hasSw = at(a, b + 1, sw), hasSe = at(a + 1, b + 1, se), hasNe = at(a + 1, b, ne),
                            hasNw = at(a, b, nw);
                 // The cell's triangles as the tile mesh draws them.
                 double t = -1;
                 if (hasSw && hasSe && hasNe && hasNw) {
-                    const double t1 = meet(ray, sw, se, ne), t2 = meet(ray, ne, nw, sw);
+                    const double t1 = rayTriangleHit(ray, sw, se, ne), t2 = rayTriangleHit(ray, ne, nw, sw);
                     t = t1 < 0 ? t2 : t2 < 0 ? t1 : std::fmin(t1, t2);
                 } else if (hasSw + hasSe + hasNe + hasNw == 3) {
-                    P k[3];
+                    RayPoint k[3];
                     int n = 0;
                     if (hasSw) k[n++] = sw;
                     if (hasSe) k[n++] = se;
                     if (hasNe) k[n++] = ne;
                     if (hasNw) k[n++] = nw;
-                    t = meet(ray, k[0], k[1], k[2]);
+                    t = rayTriangleHit(ray, k[0], k[1], k[2]);
                 }
                 if (t < 0 || (best.hit && t >= best.t)) continue;
                 best.hit = true;
                 best.t = t;
-                best.x = ray.ox + t * ray.dx;
-                best.y = ray.oy + t * ray.dy;
-                best.z = ray.oz + t * ray.dz;
             }
     }
-    return best;
+    return withHitPoint(ray, best);
 }
 
 bool lodGroundHeight(LodTerrain& terrain, double x, double y, double originX, double originY, double& z) {

@@ -86,19 +86,38 @@ SurfaceHit pickGridCell(const Ray& ray, const GridLayer& grid, int32_t i0, int32
             best.row = j;
         }
     }
-    if (best.hit) {
-        best.x = ray.ox + best.t * ray.dx;
-        best.y = ray.oy + best.t * ray.dy;
-        best.z = ray.oz + best.t * ray.dz;
+    return withHitPoint(ray, best);
+}
+
+SurfaceHit withHitPoint(const Ray& ray, SurfaceHit hit) {
+    if (hit.hit) {
+        hit.x = ray.ox + hit.t * ray.dx;
+        hit.y = ray.oy + hit.t * ray.dy;
+        hit.z = ray.oz + hit.t * ray.dz;
     }
-    return best;
+    return hit;
+}
+
+double rayTriangleHit(const Ray& r, RayPoint a, RayPoint b, RayPoint c) {
+    const RayPoint e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+    const RayPoint p{r.dy * e2.z - r.dz * e2.y, r.dz * e2.x - r.dx * e2.z, r.dx * e2.y - r.dy * e2.x};
+    const double det = e1.x * p.x + e1.y * p.y + e1.z * p.z;
+    // A ray along the plane, or a triangle too large or too thin to tell.
+    if (!(std::fabs(det) >= 1e-300) || !std::isfinite(det)) return -1;
+    const RayPoint s{r.ox - a.x, r.oy - a.y, r.oz - a.z};
+    const double u = (s.x * p.x + s.y * p.y + s.z * p.z) / det;
+    if (u < 0 || u > 1) return -1;
+    const RayPoint q{s.y * e1.z - s.z * e1.y, s.z * e1.x - s.x * e1.z, s.x * e1.y - s.y * e1.x};
+    const double v = (r.dx * q.x + r.dy * q.y + r.dz * q.z) / det;
+    if (v < 0 || u + v > 1) return -1;
+    return (e2.x * q.x + e2.y * q.y + e2.z * q.z) / det;
 }
 
 SurfaceHit pickMeshTriangle(const Ray& ray, const MeshLayer& mesh, double originX, double originY) {
     SurfaceHit best;
     const int64_t nodeCount = static_cast<int64_t>(mesh.nodes.size());
     for (const MeshTriangle& triangle : mesh.triangles) {
-        double p[3][3];
+        RayPoint p[3];
         bool valid = true;
         for (int c = 0; c < 3; ++c) {
             const int64_t index = static_cast<int64_t>(triangle.n[c]);  // zero-based after reading
@@ -107,32 +126,13 @@ SurfaceHit pickMeshTriangle(const Ray& ray, const MeshLayer& mesh, double origin
                 break;
             }
             const MeshNode& node = mesh.nodes[static_cast<size_t>(index)];
-            p[c][0] = node.x - originX;
-            p[c][1] = node.y - originY;
-            p[c][2] = node.z;
+            p[c] = {node.x - originX, node.y - originY, node.z};
         }
         if (!valid) continue;
-        const double e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-        const double e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-        const double d[3] = {ray.dx, ray.dy, ray.dz};
-        const double h[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
-        const double det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
-        if (det == 0 || !std::isfinite(det)) continue;
-        const double sv[3] = {ray.ox - p[0][0], ray.oy - p[0][1], ray.oz - p[0][2]};
-        const double u = (sv[0] * h[0] + sv[1] * h[1] + sv[2] * h[2]) / det;
-        if (u < 0 || u > 1) continue;
-        const double q[3] = {sv[1] * e1[2] - sv[2] * e1[1], sv[2] * e1[0] - sv[0] * e1[2], sv[0] * e1[1] - sv[1] * e1[0]};
-        const double v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
-        if (v < 0 || u + v > 1) continue;
-        const double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+        const double t = rayTriangleHit(ray, p[0], p[1], p[2]);
         if (t < 0 || (best.hit && t >= best.t)) continue;
         best.hit = true;
         best.t = t;
     }
-    if (best.hit) {
-        best.x = ray.ox + best.t * ray.dx;
-        best.y = ray.oy + best.t * ray.dy;
-        best.z = ray.oz + best.t * ray.dz;
-    }
-    return best;
+    return withHitPoint(ray, best);
 }

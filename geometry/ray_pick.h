@@ -20,12 +20,24 @@ struct Ray {
 Ray pixelRay(double eyeX, double eyeY, double eyeZ, double headingDegrees, double pitchDegrees,
              int windowWidth, int windowHeight, int px, int py);
 
+struct RayPoint {
+    double x = 0, y = 0, z = 0;
+};
+
+// The ray parameter t at which the ray meets triangle a b c (from either
+// face), or -1 where it misses the triangle's plane or its inside. A t below
+// 0 lies behind the ray's origin.
+double rayTriangleHit(const Ray& ray, RayPoint a, RayPoint b, RayPoint c);
+
 struct SurfaceHit {
     bool hit = false;
     double t = 0;          // ray parameter: point = origin + t * direction
     double x = 0, y = 0, z = 0;
     int32_t column = -1, row = -1;  // the grid cell hit (grids only)
 };
+
+// The hit with its point (x, y, z) at its t on the ray; a miss as it is.
+SurfaceHit withHitPoint(const Ray& ray, SurfaceHit hit);
 
 // A grid's cell is taken as a column whose flat top lies at the cell's value
 // over the square of side cellSize around the cell centre (the vertex the

@@ -15,17 +15,6 @@ int scaled(double size, double scale) {
     return std::max(1, static_cast<int>(std::lround(size * s)));
 }
 
-void fill(RgbaImage& image, int left, int top, int width, int height, Rgb colour) {
-    for (int y = std::max(top, 0); y < std::min(top + height, image.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(left + width, image.width); ++x) {
-            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-            p[0] = colour.r;
-            p[1] = colour.g;
-            p[2] = colour.b;
-            p[3] = 255;
-        }
-}
-
 }  // namespace
 
 ScaleBarLength roundScaleBarLength(double pixelsPerMetre, int maxPixels) {
@@ -77,8 +66,8 @@ ScaleBarImage buildScaleBarImage(const ScaleBarLength& length, double scale,
     drawTextMask(result.image, text, pad + (inner - text.width) / 2, pad + line - text.height, ink);
     result.bar = {pad + (inner - bar) / 2, pad + line + gap, bar, barHeight};
     const PixelBox& b = result.bar;
-    fill(result.image, b.left, b.top, b.width, b.height, ink);
-    fill(result.image, b.left + b.width / 2, b.top + outline, b.width - b.width / 2 - outline, b.height - 2 * outline,
-         paper);
+    fillRect(result.image, b.left, b.top, b.width, b.height, ink, 255);
+    fillRect(result.image, b.left + b.width / 2, b.top + outline, b.width - b.width / 2 - outline,
+             b.height - 2 * outline, paper, 255);
     return result;
 }

@@ -67,6 +67,17 @@ RgbaImage makeImage(int width, int height, Rgb colour, uint8_t alpha) {
     return image;
 }
 
+void fillRect(RgbaImage& image, int left, int top, int width, int height, Rgb colour, uint8_t alpha) {
+    for (int y = std::max(top, 0); y < std::min(top + height, image.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, image.width); ++x) {
+            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+            p[3] = alpha;
+        }
+}
+
 std::vector<std::string> defaultFontCandidates() {
     return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
             "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf"};

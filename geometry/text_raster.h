@@ -21,6 +21,10 @@ struct RgbaImage {
 
 RgbaImage makeImage(int width, int height, Rgb colour, uint8_t alpha);
 
+// Sets the pixels of a rectangle (top-left at left, top) to colour and alpha;
+// the parts outside the image are cut off.
+void fillRect(RgbaImage& image, int left, int top, int width, int height, Rgb colour, uint8_t alpha);
+
 // Text as coverage (0..255 per pixel, rows top-down). baseline is the row of
 // the baseline from the top; width is the advance of the whole string.
 struct TextMask {

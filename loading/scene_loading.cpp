@@ -57,8 +57,7 @@ static void loadGrid(GridLayer grid, SceneLayers& layers, const LodSettings& lod
     if (grid.lod)
         openLodGrid(grid, lod);
     else if ((lod.enabled && grid.add ? openStackedOnLod(grid, layers) : StackedOpen::inWindow) == StackedOpen::inWindow)
-        readGridRaster(grid.path, grid.values, grid.width, grid.height, grid.cellSize, grid.xll, grid.yll,
-                       grid.noData);
+        readGridRaster(grid);
     layers.grids.push_back(std::move(grid));
 }
 
@@ -116,12 +115,6 @@ static bool loadVector(VectorLayer layer, SceneLayers& layers) {
     return true;
 }
 
-// Placement of one raster of a vector field; all 0 when it cannot be read.
-struct RasterPlace {
-    int32_t width = 0, height = 0;
-    double cellSize = 0, xll = 0, yll = 0, noData = 0;
-};
-
 // A file whose no-data value is NaN marks its empty cells with NaN, which no
 // layer ever draws: its no-data value cannot clash with another file's.
 static bool compatibleNoData(double a, double b) {
@@ -136,7 +129,7 @@ static std::string numberText(double v) {
 
 // What differs between a raster of a vector field and its u raster, as
 // "cell size 20, not 10; ..."; empty when they match.
-static std::string placeDifference(const RasterPlace& a, const RasterPlace& u) {
+static std::string placeDifference(const RasterPlacement& a, const RasterPlacement& u) {
     std::string text;
     auto add = [&text](const std::string& what) { text += (text.empty() ? "" : "; ") + what; };
     if (a.width != u.width || a.height != u.height)
@@ -153,11 +146,11 @@ static std::string placeDifference(const RasterPlace& a, const RasterPlace& u) {
 
 // The second line of a refused vector field: which raster differs from the
 // u raster, and in what.
-static void reportDifference(const VectorFieldLayer& field, const RasterPlace& u, const RasterPlace& v,
-                             const RasterPlace& base) {
+static void reportDifference(const VectorFieldLayer& field, const RasterPlacement& u, const RasterPlacement& v,
+                             const RasterPlacement& base) {
     const bool vDiffers = !placeDifference(v, u).empty();
     const std::string& file = vDiffers ? field.vFile : field.baseFile;
-    const RasterPlace& place = vDiffers ? v : base;
+    const RasterPlacement& place = vDiffers ? v : base;
     if (u.width == 0 || place.width == 0)
         emitMessage(MessageKind::Problem, "vector field: %s holds no cells\n", (u.width == 0 ? field.uFile : file).c_str());
     else
@@ -172,23 +165,19 @@ static void loadVectorField(VectorFieldLayer field, SceneLayers& layers) {
         emitMessage(MessageKind::Problem, "file missing file(s) for vector field\n");
         return;
     }
-    RasterPlace u, v, base;
-    readGridRaster(field.uFile, field.uValues, u.width, u.height, u.cellSize, u.xll, u.yll, u.noData);
-    readGridRaster(field.vFile, field.vValues, v.width, v.height, v.cellSize, v.xll, v.yll, v.noData);
-    readGridRaster(field.baseFile, field.baseValues, base.width, base.height, base.cellSize, base.xll,
-                   base.yll, base.noData);
+    RasterPlacement u, v, base;  // all 0 for a raster that cannot be read
+    readGridRaster(field.uFile, field.uValues, u);
+    readGridRaster(field.vFile, field.vValues, v);
+    readGridRaster(field.baseFile, field.baseValues, base);
     if (!placeDifference(v, u).empty() || !placeDifference(base, u).empty()) {
         emitMessage(MessageKind::Problem, "incompatible grids in vectorfield!\n");
         reportDifference(field, u, v, base);
         return;
     }
-    field.height = u.height;
-    field.width = u.width;
-    field.xll = u.xll;
-    field.yll = u.yll;
-    field.cellSize = u.cellSize;
+    RasterPlacement placement = u;
     // One value marks the empty cells of u and v: a NaN one is implied anyway.
-    field.noData = std::isnan(u.noData) ? v.noData : u.noData;
+    placement.noData = std::isnan(u.noData) ? v.noData : u.noData;
+    setPlacement(field, placement);
     layers.vectorFields.push_back(std::move(field));
 }
 

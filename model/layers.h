@@ -10,6 +10,7 @@
 #include "model/gl_object.h"  // the records own their GL objects: move-only
 #include "model/no_data.h"  // every user of the records tests their cells
 #include "model/colour_ramp.h"
+#include "model/raster_placement.h"
 
 // A grid's level-of-detail tiles (geometry/lod_terrain.h); null without lod.
 struct LodTerrain;
@@ -244,6 +245,21 @@ inline LayerOrigin layerOrigin(const GridLayer& grid) { return {grid.xll, grid.y
 inline LayerOrigin layerOrigin(const MeshLayer& mesh) { return {mesh.minX, mesh.minY}; }
 inline LayerOrigin layerOrigin(const VectorLayer& layer) { return {layer.minX, layer.minY}; }
 inline LayerOrigin layerOrigin(const VectorFieldLayer& field) { return {field.xll, field.yll}; }
+
+// A grid's or a field's raster placement, taken out or put in as one.
+template <class Layer>
+RasterPlacement placementOf(const Layer& layer) {
+    return {layer.width, layer.height, layer.xll, layer.yll, layer.cellSize, layer.noData};
+}
+template <class Layer>
+void setPlacement(Layer& layer, const RasterPlacement& placement) {
+    layer.width = placement.width;
+    layer.height = placement.height;
+    layer.xll = placement.xll;
+    layer.yll = placement.yll;
+    layer.cellSize = placement.cellSize;
+    layer.noData = placement.noData;
+}
 
 // Removes the last record of a layer list; an empty list stays empty.
 template <class T>

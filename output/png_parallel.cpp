@@ -1,11 +1,11 @@
 #include "output/png_parallel.h"
+#include "model/parallel_loop.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include <zlib.h>
 
@@ -201,15 +201,8 @@ std::string encodePngInStrips(FILE* file, const RgbRows& image, const PngWriteOp
             }
         }
     };
-    std::vector<std::thread> workers;
-    const int started = std::min<int>(threads, static_cast<int>(strips.size()));
-    try {
-        for (int t = 1; t < started; ++t) workers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer threads than asked for: the ones running (and this one) do it all.
-    }
-    work();
-    for (std::thread& worker : workers) worker.join();
+    // Fewer threads than asked for: the ones running do it all.
+    runParallel(std::min<int>(threads, static_cast<int>(strips.size())), [&work](int) { work(); });
     for (const Strip& strip : strips)
         if (!strip.error.empty()) return strip.error;
 

@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "model/numbers.h"
 #include "output/temporary_file.h"
 
 struct VideoEncoderState {
@@ -57,9 +58,7 @@ std::string lowerSuffix(const std::string& path) {
     size_t dot = path.rfind('.');
     size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string suffix = path.substr(dot);
-    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return suffix;
+    return lowerCase(path.substr(dot));
 }
 
 // Sends one frame (or the end of the stream, frame = nullptr) and writes out

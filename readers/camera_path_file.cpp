@@ -7,19 +7,11 @@
 #include <sstream>
 #include <vector>
 
+#include "model/numbers.h"
 #include "model/bounded_lines.h"
 #include "model/file_checks.h"
 
 namespace {
-
-// A whole word that is a finite decimal number ("1e3" yes, "12x", "nan" no).
-bool finiteNumber(const std::string& word, double& value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(word.c_str(), &end);
-    return errno != ERANGE && *end == '\0' && std::isfinite(value);
-}
 
 std::string numberText(double value) {
     char text[32];
@@ -33,17 +25,15 @@ double normalHeading(double heading) {
     return h >= 360.0 ? 0.0 : h;
 }
 
-// "" when the line is a keyframe (stored in frame), else what is wrong.
-std::string keyframeOf(const std::string& line, CameraKeyframe& frame) {
-    std::istringstream words(line);
-    std::vector<std::string> numbers;
-    for (std::string word; words >> word;) numbers.push_back(word);
+// "" when the line's words are a keyframe (stored in frame), else what is wrong.
+std::string keyframeOf(const std::vector<std::string>& numbers, CameraKeyframe& frame) {
     if (numbers.size() != 6)
         return "needs 6 numbers (step x y z heading pitch), the line has " + std::to_string(numbers.size()) +
                " words";
     double v[6];
     for (size_t i = 0; i < 6; ++i)
-        if (!finiteNumber(numbers[i], v[i])) return "'" + numbers[i] + "' is not a finite number";
+        if (const std::optional<double> read = finiteWord(numbers[i])) v[i] = *read;
+        else return "'" + numbers[i] + "' is not a finite number";
     if (v[5] < -90 || v[5] > 90) return "pitch " + numbers[5] + " is outside -90..90";
     frame = {v[0], v[1], v[2], v[3], normalHeading(v[4]), v[5]};
     return "";
@@ -66,13 +56,12 @@ bool parseCameraPathText(const std::string& text, const std::string& name, Camer
             if (end >= text.size()) break;
             continue;
         }
-        std::istringstream words(line);
-        std::string first, kind, more;
-        words >> first >> kind >> more;
-        if (first == "keys") {
+        const std::vector<std::string> words = wordsOf(line);
+        if (words[0] == "keys") {
+            const std::string kind = words.size() > 1 ? words[1] : "";
             std::string what;
             if (!frames.empty()) what = "'keys' must come before the first keyframe";
-            else if ((kind != "step" && kind != "time") || !more.empty()) what = "'keys' takes 'step' or 'time'";
+            else if ((kind != "step" && kind != "time") || words.size() > 2) what = "'keys' takes 'step' or 'time'";
             if (!what.empty()) {
                 error = "camera path " + name + " line " + std::to_string(number) + ": " + what;
                 return false;
@@ -82,7 +71,7 @@ bool parseCameraPathText(const std::string& text, const std::string& name, Camer
             continue;
         }
         CameraKeyframe frame;
-        std::string what = keyframeOf(line, frame);
+        std::string what = keyframeOf(words, frame);
         if (what.empty() && !frames.empty() && !(frame.key > frames.back().key))
             what = "key " + numberText(frame.key) + " does not follow " + numberText(frames.back().key) +
                    ": keys must increase";

@@ -1,3 +1,4 @@
+#include "model/numbers.h"
 #include "readers/colour_file.h"
 
 #include <algorithm>
@@ -8,31 +9,8 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ':'; }
 
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isSeparator(line[i])) ++i;
-        size_t start = i;
-        while (i < line.size() && !isSeparator(line[i])) ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
-}
-
-// The whole word as a finite number; a leading '+' is allowed.
-std::optional<double> wholeNumber(const std::string& word) {
-    const char* begin = word.data();
-    const char* end = begin + word.size();
-    if (begin < end && *begin == '+') ++begin;
-    if (begin == end || *begin == '+') return std::nullopt;
-    double value = 0;
-    auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+std::vector<std::string> splitFields(const std::string& line) { return wordsOf(line, " \t,:"); }
 
 std::optional<uint8_t> component(const std::string& word) {
     int value = -1;
@@ -57,8 +35,7 @@ const NamedColour namedColours[] = {
 };
 
 std::optional<Rgb> colourByName(const std::string& word) {
-    std::string lower = word;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerCase(word);
     for (const NamedColour& named : namedColours)
         if (lower == named.name) return named.colour;
     return std::nullopt;
@@ -165,7 +142,7 @@ ColourFileResult parseColourText(const std::string& text, const std::string& nam
             entry.isPercent = true;
             valueWord.pop_back();
         }
-        std::optional<double> value = wholeNumber(valueWord);
+        std::optional<double> value = finiteWord(valueWord);
         if (!value) return fail("value '" + printable(fields[0]) + "' is not a number, a percentage or nv");
         entry.value = *value;
         table.entries.push_back(entry);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "model/bounded_lines.h"
+#include "model/numbers.h"
 #include "model/file_checks.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
@@ -17,26 +18,7 @@
 
 namespace {
 
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> found;
-    size_t at = 0;
-    while ((at = line.find_first_not_of(" \t\r", at)) != std::string::npos) {
-        size_t end = line.find_first_of(" \t\r", at);
-        found.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return found;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+std::vector<std::string> words(const std::string& line) { return wordsOf(line, " \t\r"); }
 
 bool wholeNumber(const std::string& word, long long& value) {
     char* end = nullptr;
@@ -45,9 +27,9 @@ bool wholeNumber(const std::string& word, long long& value) {
 }
 
 bool realNumber(const std::string& word, double& value) {
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return end != word.c_str() && *end == '\0' && std::isfinite(value);
+    const std::optional<double> read = finiteWord(word);
+    if (read) value = *read;
+    return read.has_value();
 }
 
 // Seconds since 1970 of a Julian day; false for a day beyond any number of seconds.
@@ -101,7 +83,7 @@ bool read2dmFile(const std::string& path, MeshResult& mesh, std::string& error) 
         }
         const std::vector<std::string> w = words(line);
         if (w.empty()) continue;
-        const std::string card = upper(w[0]);
+        const std::string card = upperCase(w[0]);
         std::vector<int> corners;
         if (card == "ND") {
             IdNode node;
@@ -246,7 +228,7 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
             continue;
         }
         endStep(false);
-        const std::string card = upper(w[0]);
+        const std::string card = upperCase(w[0]);
         long long number = 0;
         if (card == "BEGSCL" || card == "BEGVEC" || card == "SCALAR" || card == "VECTOR") {
             finish();
@@ -258,7 +240,7 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
             started = true;
             // The older form has no NAME card: the file's name (without
             // folder and .dat) names it, and tells a depth from a level.
-            current.quantity.name = older ? std::filesystem::path(path).stem().string() : lower(path);
+            current.quantity.name = older ? std::filesystem::path(path).stem().string() : lowerCase(path);
             open = true;
             broken = false;
         } else if (card == "ND" && w.size() > 1 && wholeNumber(w[1], number)) {
@@ -270,7 +252,7 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
         } else if (card == "NAME") {
             current.quantity.name = unquoted(line);
         } else if (card == "TIMEUNITS" && w.size() > 1) {
-            const std::string unit = lower(w[1]);
+            const std::string unit = lowerCase(w[1]);
             hours = unit == "seconds" ? 1 : unit == "minutes" ? 60 : unit == "days" ? 86400 : 3600;
         } else if (card == "RT_JULIAN" && w.size() > 1 && julianSeconds(w[1], mesh.originSeconds)) {
             mesh.hasOrigin = true;
@@ -306,12 +288,12 @@ void scanDat(const std::string& path, MeshResult& mesh, std::vector<Dataset>& fo
 std::vector<std::string> datFilesBeside(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path mesh(path);
-    const std::string base = lower(mesh.stem().string());
+    const std::string base = lowerCase(mesh.stem().string());
     std::vector<std::string> files;
     std::error_code code;
     fs::path folder = mesh.parent_path().empty() ? fs::path(".") : mesh.parent_path();
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        const std::string name = lower(it->path().filename().string());
+        const std::string name = lowerCase(it->path().filename().string());
         if (name.size() >= base.size() + 4 && name.compare(0, base.size(), base) == 0 &&
             name.compare(name.size() - 4, 4, ".dat") == 0)
             files.push_back(it->path().string());
@@ -360,7 +342,7 @@ bool open2dm(const std::string& path, MeshResult& mesh, MeshRoles& roles, std::s
         }
         mesh.quantities.push_back(dataset.quantity);
         const int index = static_cast<int>(mesh.quantities.size()) - 1;
-        const std::string lowerName = lower(dataset.quantity.name);
+        const std::string lowerName = lowerCase(dataset.quantity.name);
         auto has = [&](const char* part) { return lowerName.find(part) != std::string::npos; };
         if (dataset.quantity.vector) {
             if ((has("velocity") || has("vel")) && roles.velocity < 0) roles.velocity = index;

@@ -11,13 +11,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/parallel_loop.h"
 #include "model/file_checks.h"
 #include "model/huge_pages.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_extent.h"
 #include "readers/netcdf_file.h"
-#include "readers/side_work.h"
 
 namespace {
 
@@ -229,9 +229,7 @@ bool openByContent(const std::string& path, MeshResult& mesh, const MeshOpenBesi
         splitMeshFaces(mesh);
     };
     if (beside) {
-        SideWork side(pass);
-        beside(mesh);
-        side.join();
+        runParallel(2, [&](int job) { job == 0 ? beside(mesh) : pass(); });
     } else {
         pass();
     }

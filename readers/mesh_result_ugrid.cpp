@@ -7,16 +7,12 @@
 
 #include <netcdf.h>
 
+#include "model/parallel_loop.h"
 #include "model/huge_pages.h"
+#include "model/numbers.h"
 #include "model/messages.h"
 #include "readers/mesh_result_parts.h"
 #include "readers/netcdf_file.h"
-#include "readers/side_work.h"
-
-static std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 static bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -152,7 +148,7 @@ static int findTime(int ncid) {
 enum class Role { None, Depth, Stage, Speed, Bed, BedDepth };
 
 static Role roleOf(int ncid, int varid, bool timeVarying) {
-    const std::string name = lower(ncVariableName(ncid, varid));
+    const std::string name = lowerCase(ncVariableName(ncid, varid));
     const std::string standard = ncText(ncid, varid, "standard_name");
     if (timeVarying) {
         if (standard == "sea_floor_depth_below_sea_surface" || name.find("waterdepth") != std::string::npos ||
@@ -193,7 +189,7 @@ static void addVectors(int ncid, MeshResult& mesh, MeshRoles& roles) {
                                                ncText(ncid, ncVariable(ncid, y.name), "standard_name"));
             std::string stem = vectorStem(x.name, y.name);
             if (!velocity && stem.empty()) continue;
-            const std::string lowerStem = lower(stem);
+            const std::string lowerStem = lowerCase(stem);
             const bool isVelocity =
                 velocity || endsWith(lowerStem, "uc") || lowerStem.find("vel") != std::string::npos;
             MeshQuantity vector = x;
@@ -221,11 +217,13 @@ bool openUgrid(int ncid, MeshResult& mesh, MeshRoles& roles, std::string& error)
         return false;
     // The corners' range is taken beside the read of the node coordinates.
     CornerRange range;
-    {
-        const long long fill = static_cast<long long>(corners.fill);
-        SideWork scan([&range, &corners, fill] { range = scanCorners(corners.values, true, fill); });
-        if (!readNodes(ncid, nodeIds, mesh, nodeDim, error)) return false;
-    }
+    bool nodesRead = false;
+    const long long fill = static_cast<long long>(corners.fill);
+    runParallel(2, [&](int job) {
+        if (job == 0) nodesRead = readNodes(ncid, nodeIds, mesh, nodeDim, error);
+        else range = scanCorners(corners.values, true, fill);
+    });
+    if (!nodesRead) return false;
     if (!takeFaces(corners.values, range, corners.faces, corners.perFace, static_cast<int64_t>(corners.startIndex),
                    true, static_cast<long long>(corners.fill), corners.startGiven, mesh, error))
         return false;

@@ -162,8 +162,7 @@ static bool fitsInMemory(const std::string& path, int64_t bytes) {
     return false;
 }
 
-void readGridRaster(std::string path, FloatArray& values, int32_t& width, int32_t& height,
-                    double& cellSize, double& xll, double& yll, double& noData) {
+void readGridRaster(std::string path, FloatArray& values, RasterPlacement& placement) {
     GDALAllRegister();
     emitMessage(MessageKind::Note, "%s\n", path.c_str());
     if (refuseSpecialFile(path)) return;
@@ -193,8 +192,8 @@ void readGridRaster(std::string path, FloatArray& values, int32_t& width, int32_
     if (!held) {
         // An empty grid: no array, 0 x 0 cells, the placement left as it was.
         values.reset();
-        width = 0;
-        height = 0;
+        placement.width = 0;
+        placement.height = 0;
         GDALClose(dataset);
         return;
     }
@@ -202,18 +201,18 @@ void readGridRaster(std::string path, FloatArray& values, int32_t& width, int32_
     // Without georeferencing GDAL still fills in its default transform.
     double transform[6] = {0, 1, 0, 0, 0, 1};
     (void)dataset->GetGeoTransform(transform);
-    width = columns;
-    height = rows;
+    placement.width = columns;
+    placement.height = rows;
     // Cells are taken as square and north-up: term 1 is also the row spacing.
-    cellSize = transform[1];
-    xll = transform[1] * 0.5 + transform[0];
-    yll = transform[3] - cellSize * 0.5 - (height - 1) * cellSize;
+    placement.cellSize = transform[1];
+    placement.xll = transform[1] * 0.5 + transform[0];
+    placement.yll = transform[3] - placement.cellSize * 0.5 - (rows - 1) * placement.cellSize;
     // GDAL's nominal "no value" is -1e10, but GTiff bands without one report
     // 0, which would hide every zero cell.
     int hasNoData = FALSE;
     double bandNoData = band->GetNoDataValue(&hasNoData);
-    noData = hasNoData ? bandNoData : -1e10;
+    placement.noData = hasNoData ? bandNoData : -1e10;
     // A value float does not hold could never be found among the floats: its cells carry NaN.
-    if (exact.active) noData = std::isnan(exact.mark) ? std::numeric_limits<double>::quiet_NaN() : bandNoData;
+    if (exact.active) placement.noData = std::isnan(exact.mark) ? std::numeric_limits<double>::quiet_NaN() : bandNoData;
     GDALClose(dataset);
 }

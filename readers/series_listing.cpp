@@ -1,11 +1,10 @@
 #include "readers/series_listing.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
-#include <dirent.h>
-#include <sys/stat.h>
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,6 +53,24 @@ bool endsInTif(const std::string& name) {
     return lowerAscii(tail[0]) == 't' && lowerAscii(tail[1]) == 'i' && lowerAscii(tail[2]) == 'f';
 }
 
+// Calls take(name, status, error) for each entry of the folder whose name
+// ends in tif, in the folder's own order; status follows links, error says
+// why it could not be had. False, with error set, when the folder cannot be
+// listed.
+template <class Take>
+bool forEachTif(const std::string& folder, std::error_code& error, const Take& take) {
+    fs::directory_iterator entries(folder, error);
+    if (error) return false;
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!endsInTif(name)) continue;
+        std::error_code statusError;
+        const fs::file_status status = fs::status(entries->path(), statusError);
+        take(name, status, statusError);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool naturalLess(const std::string& a, const std::string& b) {
@@ -68,45 +85,37 @@ void sortNatural(std::vector<std::string>& names) {
 bool listSeriesFiles(const std::string& folder, SeriesOrder order, std::vector<std::string>& names,
                      std::string& error) {
     names.clear();
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
-        error = "cannot list folder " + folder + ": " + std::strerror(errno);
+    std::error_code listError;
+    const bool listed = forEachTif(folder, listError, [&](const std::string& name, fs::file_status status,
+                                                           std::error_code statusError) {
+        const bool known = !statusError;
+        const bool kept = order == SeriesOrder::natural ? known && fs::is_regular_file(status)
+                                                        : !(known && fs::is_directory(status));
+        if (kept) names.push_back(name);
+    });
+    if (!listed) {
+        error = "cannot list folder " + folder + ": " + listError.message();
         return false;
     }
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (!endsInTif(name)) continue;
-        struct stat info {};
-        const bool known = stat((folder + "/" + name).c_str(), &info) == 0;
-        const bool kept = order == SeriesOrder::natural ? known && S_ISREG(info.st_mode)
-                                                        : !(known && S_ISDIR(info.st_mode));
-        if (kept) names.push_back(name);
-    }
-    closedir(dir);
     if (order == SeriesOrder::natural) sortNatural(names);
     return true;
 }
 
 std::vector<std::string> seriesEntriesLeftOut(const std::string& folder) {
     std::vector<std::string> leftOut;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return leftOut;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!endsInTif(name)) continue;
-        struct stat info {};
-        if (stat((folder + "/" + name).c_str(), &info) != 0) {
-            leftOut.push_back(name + " cannot be read: " + std::strerror(errno));
-            continue;
+    std::error_code listError;
+    forEachTif(folder, listError, [&](const std::string& name, fs::file_status status, std::error_code statusError) {
+        if (statusError) {
+            leftOut.push_back(name + " cannot be read: " + statusError.message());
+            return;
         }
-        if (S_ISREG(info.st_mode)) continue;
-        const char* kind = S_ISDIR(info.st_mode)                             ? "a folder"
-                           : S_ISFIFO(info.st_mode)                          ? "a named pipe"
-                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                                             : "no regular file";
+        if (fs::is_regular_file(status)) return;
+        const char* kind = fs::is_directory(status)                                      ? "a folder"
+                           : fs::is_fifo(status)                                         ? "a named pipe"
+                           : fs::is_character_file(status) || fs::is_block_file(status) ? "a device"
+                                                                                          : "no regular file";
         leftOut.push_back(name + " is " + kind);
-    }
-    closedir(dir);
+    });
     sortNatural(leftOut);
     return leftOut;
 }

@@ -9,18 +9,15 @@
 #include <regex>
 #include <sstream>
 
+#include "model/numbers.h"
 #include "model/bounded_lines.h"
 
 namespace {
 
-// A plain decimal number, nothing around it ("12", "-3.5", "1e3"; not " 1", "inf").
 bool parseSeconds(const std::string& text, double& value) {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '.'))
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value);
+    const std::optional<double> read = finiteWord(text);
+    if (read) value = *read;
+    return read.has_value();
 }
 
 bool timesFromNames(const SeriesTimeRule& rule, const std::vector<std::string>& names, SeriesTimes& times,

@@ -1,14 +1,10 @@
+#include "model/numbers.h"
 #include "readers/time_units.h"
 
 #include <cctype>
 
-static std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 static bool unitSeconds(const std::string& word, double& seconds) {
-    const std::string w = lower(word);
+    const std::string w = lowerCase(word);
     if (w == "s" || w == "sec" || w == "secs" || w == "second" || w == "seconds") seconds = 1;
     else if (w == "min" || w == "mins" || w == "minute" || w == "minutes") seconds = 60;
     else if (w == "h" || w == "hr" || w == "hrs" || w == "hour" || w == "hours") seconds = 3600;
@@ -26,7 +22,7 @@ bool parseTimeUnits(const std::string& text, TimeUnits& units) {
     if (end == std::string::npos) return true;
     size_t next = text.find_first_not_of(' ', end);
     if (next == std::string::npos) return true;
-    if (lower(text.substr(next, 6)) != "since ") return false;
+    if (lowerCase(text.substr(next, 6)) != "since ") return false;
     if (!parseDateTime(text.substr(next + 6), DateTimeForm::Udunits, units.originSeconds)) return false;
     units.hasOrigin = true;
     units.originText = formatUtc(units.originSeconds);

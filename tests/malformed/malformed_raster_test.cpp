@@ -51,8 +51,8 @@ TEST_P(MalformedRaster, ReadStackedAndBuilt) {
     Loaded l;
     CPLPushErrorHandler(CPLQuietErrorHandler);  // GDAL's own reports of the bad files
     MessageCapture messages;
-    readGridRaster(path, l.grid.values, l.grid.width, l.grid.height, l.grid.cellSize, l.grid.xll, l.grid.yll,
-                   l.grid.noData);
+    l.grid.path = path;
+    readGridRaster(l.grid);
     std::string console = messages.text();
     CPLPopErrorHandler();
     for (size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "PATH");

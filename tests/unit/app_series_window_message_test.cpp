@@ -31,7 +31,7 @@ TEST(SeriesWindowMessage, NamesTheFile) {
     // Files read and cells handed over are prepared alike; cells, as the cap
     // leaves no room to read the file.
     RasterCells cells;
-    readGridRaster(path, cells.values, cells.width, cells.height, cells.cellSize, cells.xll, cells.yll, cells.noData);
+    readGridRaster(path, cells.values, cells.placement);
     ASSERT_TRUE(cells.values);
     capAvailableMemory(cap);
     MessageCapture messages;

@@ -158,8 +158,8 @@ TEST(AccumulationOnAFileBase, StacksAsOnTheBaseHeldWhole) {
         for (int c = 0; c < spec.width; ++c) spec.rowsTopDown.push_back(c == 7 && r == 3 ? -9999 : r * 100 + c);
     writeRaster(dir.file("base.tif"), spec);
     GridLayer whole;
-    readGridRaster(dir.file("base.tif"), whole.values, whole.width, whole.height, whole.cellSize, whole.xll, whole.yll,
-                   whole.noData);
+    whole.path = dir.file("base.tif");
+    readGridRaster(whole);
     ASSERT_TRUE(whole.values);
     GridLayer inFile = sameRaster(whole);
     inFile.values.reset();

@@ -60,9 +60,8 @@ TEST(Messages, ASinkReceivesEveryPieceWithItsKindAndNothingReachesStandardOutput
     const std::string printed = standardOutputOf([&] {
         CollectedMessages collected;
         FloatArray values;
-        int32_t width = 0, height = 0;
-        double cellSize = 0, xll = 0, yll = 0, noData = 0;
-        readGridRaster("no/such/raster.tif", values, width, height, cellSize, xll, yll, noData);
+        RasterPlacement placement;
+        readGridRaster("no/such/raster.tif", values, placement);
         messages = collected.messages;
     });
     EXPECT_EQ(printed, "");

@@ -29,7 +29,9 @@ struct RasterRead {
 RasterRead readRaster(const std::string& path) {
     RasterRead r;
     MessageCapture messages;
-    readGridRaster(path, r.values, r.width, r.height, r.cellSize, r.xll, r.yll, r.noData);
+    RasterPlacement placement = placementOf(r);
+    readGridRaster(path, r.values, placement);
+    setPlacement(r, placement);
     r.output = messages.text();
     return r;
 }
@@ -188,7 +190,9 @@ TEST(RasterReader, FileThatIsNoRasterLeavesOutputsAlone) {
     r.yll = 3.5;
     r.noData = 4.5;
     MessageCapture messages;
-    readGridRaster(dir.file("notes.tif"), r.values, r.width, r.height, r.cellSize, r.xll, r.yll, r.noData);
+    auto placement = placementOf(r);  // the test fixture above takes the type's name here
+    readGridRaster(dir.file("notes.tif"), r.values, placement);
+    setPlacement(r, placement);
     std::string output = messages.text();
     EXPECT_EQ(output, dir.file("notes.tif") + "\nfile " + dir.file("notes.tif") +
                           " could not be opened by GDAL. Please check filepaths!");

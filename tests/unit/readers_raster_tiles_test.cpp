@@ -46,12 +46,12 @@ TEST(RasterTiles, LevelZeroSamplesAreTheGridReadersValues) {
         const std::string path = dir.file("slope.tif");
         writeRaster(path, slopeWithHoles(type));
         FloatArray values;
-        int32_t width = 0, height = 0;
-        double cellSize = 0, xll = 0, yll = 0, noData = 0;
+        RasterPlacement placement;
         {
             MessageCapture quiet;
-            readGridRaster(path, values, width, height, cellSize, xll, yll, noData);
+            readGridRaster(path, values, placement);
         }
+        const auto [width, height, xll, yll, cellSize, noData] = placement;
 
         TiledRaster raster;
         ASSERT_TRUE(openTiledRaster(path, raster));
