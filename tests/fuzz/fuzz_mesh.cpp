@@ -77,19 +77,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* text = reinterpret_cast<const char*>(data);
-    size_t start = 0;
-    for (int file = 0; file < 4; ++file) {
-        const std::string path = basePath + kExtensions[file];
-        if (start > size) {
-            std::remove(path.c_str());
-            continue;
-        }
-        size_t end = start;
-        while (end < size && text[end] != '|') ++end;
-        writeFileBytes(path, text + start, end - start);
-        start = end + 1;
-    }
+    const std::string paths[4] = {basePath + kExtensions[0], basePath + kExtensions[1], basePath + kExtensions[2],
+                                  basePath + kExtensions[3]};
+    writeFilesSplitAtBars(data, size, paths, 4);
 
     MeshLayer mesh;
     mesh.basePath = basePath;

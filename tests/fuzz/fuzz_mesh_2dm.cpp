@@ -21,19 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* text = reinterpret_cast<const char*>(data);
-    size_t start = 0;
-    for (const char* name : kNames) {
-        const std::string path = folder + "/" + name;
-        if (start > size) {
-            std::remove(path.c_str());
-            continue;
-        }
-        size_t end = start;
-        while (end < size && text[end] != '|') ++end;
-        writeFileBytes(path, text + start, end - start);
-        start = end + 1;
-    }
+    const std::string paths[3] = {folder + "/" + kNames[0], folder + "/" + kNames[1], folder + "/" + kNames[2]};
+    writeFilesSplitAtBars(data, size, paths, 3);
     checkMeshResult(folder + "/mesh.2dm");
     return 0;
 }

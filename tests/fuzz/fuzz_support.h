@@ -60,6 +60,24 @@ inline void writeFileBytes(const std::string& path, const void* data, size_t siz
     std::fclose(file);
 }
 
+// One input as several files: its parts between '|' bytes go to the paths in
+// turn; a path the input has no part for is removed, so no file of an
+// earlier input stays behind.
+inline void writeFilesSplitAtBars(const uint8_t* data, size_t size, const std::string* paths, size_t count) {
+    const char* text = reinterpret_cast<const char*>(data);
+    size_t start = 0;
+    for (size_t file = 0; file < count; ++file) {
+        if (start > size) {
+            std::remove(paths[file].c_str());
+            continue;
+        }
+        size_t end = start;
+        while (end < size && text[end] != '|') ++end;
+        writeFileBytes(paths[file], text + start, end - start);
+        start = end + 1;
+    }
+}
+
 // Fuzz bytes read front to back; past the end every read gives zeros, so
 // any input decodes to something.
 struct ByteReader {
